@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Builds everything and runs every test: the normal build, then the sanitizer builds
+# (ASan+UBSan over the parsers and the save, TSan over the threaded code).
+# Installs what is missing first (tools/setup.sh). --quick runs the normal build only.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+"$root/tools/setup.sh"
+
+jobs=$(nproc)
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+
+run() {
+  local preset=$1 labels=${2:-}
+  echo "== $preset build"
+  cmake --preset "$preset" >/dev/null
+  cmake --build --preset "$preset" -j "$jobs"
+  echo "== $preset tests${labels:+ ($labels)}"
+  if [ -n "$labels" ]; then
+    ctest --preset "$preset" -j "$jobs" --no-tests=error -L "$labels"
+  else
+    ctest --preset "$preset" -j "$jobs" --no-tests=error
+  fi
+}
+
+run default
+if [ $quick -eq 0 ]; then
+  run asan '^(core|save|story|online)$'
+  run tsan '^(engine|solve|online|app)$'
+fi
