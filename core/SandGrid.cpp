@@ -1,0 +1,220 @@
+#include "core/SandGrid.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+#include "core/Errors.h"
+#include "core/Picture.h"
+
+SandGrid::SandGrid(int32_t w, int32_t h) : W(w), H(h) {
+  if (w < 0 || h < 0 || static_cast<int64_t>(w) * h > 2147483647LL) {
+    throw std::invalid_argument("sand size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
+  }
+  C.assign(static_cast<size_t>(w) * h, 0);
+  dx0 = 0;
+  dx1 = w - 1;
+  dy0 = 0;
+  dy1 = h - 1;
+}
+
+SandGrid SandGrid::FromPicture(const Picture& picture) {
+  SandGrid g(picture.W, picture.H);
+  if (picture.Cells.size() != g.C.size()) {
+    throw std::invalid_argument("picture holds " + std::to_string(picture.Cells.size()) + " cells, not " +
+                                std::to_string(picture.W) + " x " + std::to_string(picture.H));
+  }
+  g.C = picture.Cells;
+  g.Recount();
+  return g;
+}
+
+SandGrid SandGrid::Clone() const { return SandGrid(*this); }
+
+void SandGrid::CopyFrom(const SandGrid& other) {
+  if (other.W != W || other.H != H) throw std::invalid_argument("SandGrid::CopyFrom needs a grid of the same size");
+  C = other.C;
+  Tick = other.Tick;
+  grains = other.grains;
+  PerColor = other.PerColor;
+  dx0 = other.dx0;
+  dx1 = other.dx1;
+  dy0 = other.dy0;
+  dy1 = other.dy1;
+}
+
+void SandGrid::Recount() {
+  std::array<int32_t, 10> counts{};
+  for (size_t i = 0; i < C.size(); ++i) {
+    const uint8_t v = C[i];
+    if (v > 9) {
+      throw IndexError("sand cell (" + std::to_string(i % W) + ", " + std::to_string(i / W) + ") has colour " +
+                       std::to_string(v) + "; colours run 1 to 9");
+    }
+    ++counts[v];
+  }
+  counts[0] = 0;
+  PerColor = counts;
+  grains = 0;
+  for (int32_t n : counts) grains += n;
+}
+
+int32_t SandGrid::At(int32_t x, int32_t y) const {
+  if (x < 0 || y < 0 || x >= W || y >= H) {
+    throw IndexError("no sand cell (" + std::to_string(x) + ", " + std::to_string(y) + ")");
+  }
+  return C[x + static_cast<size_t>(y) * W];
+}
+
+int32_t SandGrid::Count(int32_t color) const {
+  return static_cast<int32_t>(std::count(C.begin(), C.end(), static_cast<uint8_t>(color)));
+}
+
+void SandGrid::Mark(int32_t x, int32_t y) {
+  dx0 = std::min(dx0, x);
+  dx1 = std::max(dx1, x);
+  dy0 = std::min(dy0, y);
+  dy1 = std::max(dy1, y);
+}
+
+void SandGrid::MarkNext(int32_t x, int32_t y) {
+  nx0 = std::min(nx0, x);
+  nx1 = std::max(nx1, x);
+  ny0 = std::min(ny0, y);
+  ny1 = std::max(ny1, y);
+}
+
+void SandGrid::CheckColor(int32_t color) {
+  if (color < 0 || color > 9) throw IndexError("sand colour " + std::to_string(color) + " is outside 0 to 9");
+}
+
+bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
+  if (x < 0 || x >= W) throw IndexError("no sand column " + std::to_string(x));
+  CheckColor(color);
+  if (color == 0) return false;
+  const int32_t top = std::max(0, H - depth);
+  const uint8_t c = static_cast<uint8_t>(color);
+  for (int32_t y = H - 1; y >= top; --y) {
+    uint8_t& cell = C[x + static_cast<size_t>(y) * W];
+    if (cell == c) {
+      cell = 0;
+      --grains;
+      --PerColor[color];
+      Mark(x, y);
+      return true;
+    }
+  }
+  return false;
+}
+
+int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* taken) {
+  if (max <= 0) return 0;
+  CheckColor(color);
+  if (color == 0) return 0;
+  const int32_t wanted = std::min(max, PerColor[color]);
+  const uint8_t c = static_cast<uint8_t>(color);
+  int32_t n = 0;
+  for (int64_t i = static_cast<int64_t>(C.size()) - 1; i >= 0 && n < wanted; --i) {
+    if (C[i] != c) continue;
+    C[i] = 0;
+    Mark(static_cast<int32_t>(i % W), static_cast<int32_t>(i / W));
+    if (taken) taken->push_back(static_cast<int32_t>(i));
+    ++n;
+  }
+  grains -= n;
+  PerColor[color] -= n;
+  return n;
+}
+
+bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) const {
+  CheckColor(color);
+  if (color == 0) return false;
+  a = std::max(a, 0);
+  b = std::min(b, W);
+  const int32_t top = std::max(0, H - depth);
+  const uint8_t c = static_cast<uint8_t>(color);
+  for (int32_t y = H - 1; y >= top; --y) {
+    const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
+    for (int32_t x = a; x < b; ++x) {
+      if (row[x] == c) return true;
+    }
+  }
+  return false;
+}
+
+template <bool Odd>
+int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose) {
+  uint8_t* const cells = C.data();
+  const int32_t w = W;
+  const int32_t h = H;
+  const uint32_t tickBit = static_cast<uint32_t>(tick) & 1u;
+  int32_t moves = 0;
+  int32_t mx0 = nx0, mx1 = nx1, my0 = ny0, my1 = ny1;
+  for (int32_t i = r; i >= t; --i) {
+    uint8_t* const row = cells + static_cast<size_t>(i) * w;
+    uint8_t* const below = row + w;
+    for (int32_t j = a; j <= e; ++j) {
+      const int32_t x = Odd ? a + e - j : j;
+      const uint8_t v = row[x];
+      if (v == 0) continue;
+      int32_t to;
+      if (below[x] == 0) {
+        to = x;
+      } else {
+        if (repose == 0) continue;
+        // First side +1 when (i + x + Tick) is odd, else -1; then the other.
+        const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
+        to = -1;
+        for (int32_t s = first, k = 0; k < 2; ++k, s = -s) {
+          const int32_t f = x + s;
+          if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
+          if (repose >= 2 && i + 2 < h && below[f + w] != 0) continue;
+          to = f;
+          break;
+        }
+        if (to < 0) continue;
+      }
+      below[to] = v;
+      row[x] = 0;
+      ++moves;
+      mx0 = std::min(mx0, std::min(x, to));
+      mx1 = std::max(mx1, std::max(x, to));
+      my0 = std::min(my0, i);
+      my1 = std::max(my1, i + 1);
+    }
+  }
+  nx0 = mx0;
+  nx1 = mx1;
+  ny0 = my0;
+  ny1 = my1;
+  return moves;
+}
+
+int32_t SandGrid::Fall() {
+  if (dx1 < dx0) return 0;
+  const int32_t a = std::max(0, dx0 - 1);
+  const int32_t e = std::min(W - 1, dx1 + 1);
+  const int32_t r = std::min(H - 2, dy1);
+  const int32_t t = std::max(0, dy0 - 1);
+  nx0 = None;
+  nx1 = -1;
+  ny0 = None;
+  ny1 = -1;
+  int32_t moves = 0;
+  if (r >= t && a <= e) {
+    const int32_t tick = Tick;
+    moves = (tick & 1) ? FallRows<true>(a, e, r, t, tick, Repose) : FallRows<false>(a, e, r, t, tick, Repose);
+  }
+  dx0 = nx0;
+  dx1 = nx1;
+  dy0 = ny0;
+  dy1 = ny1;
+  if (moves > 0) Tick = static_cast<int32_t>(static_cast<uint32_t>(Tick) + 1u);
+  return moves;
+}
+
+uint64_t SandGrid::Hash() const {
+  uint64_t h = 0x14650fb0739d0383ULL;
+  for (uint8_t v : C) h = (h ^ v) * 0x100000001b3ULL;
+  return h;
+}

@@ -1,0 +1,253 @@
+#include "core/SandGrid.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "core/Picture.h"
+
+namespace {
+
+// A grid from rows of digits, top row first.
+SandGrid Grid(std::initializer_list<const char*> rows) {
+  const int h = static_cast<int>(rows.size());
+  const int w = static_cast<int>(std::string(*rows.begin()).size());
+  SandGrid g(w, h);
+  int y = 0;
+  for (const char* row : rows) {
+    for (int x = 0; x < w; ++x) g.C[x + y * w] = static_cast<uint8_t>(row[x] - '0');
+    ++y;
+  }
+  g.Recount();
+  return g;
+}
+
+std::string Rows(const SandGrid& g) {
+  std::string s;
+  for (int y = 0; y < g.H; ++y) {
+    for (int x = 0; x < g.W; ++x) s += static_cast<char>('0' + g.At(x, y));
+    s += '\n';
+  }
+  return s;
+}
+
+void FallUntilQuiet(SandGrid& g) {
+  for (int i = 0; i < 1000 && g.Fall() > 0;) ++i;
+}
+
+struct ReposeScope {
+  explicit ReposeScope(int v) { SandGrid::Repose = v; }
+  ~ReposeScope() { SandGrid::Repose = 1; }
+};
+
+}  // namespace
+
+TEST(SandGrid, ConstructionAndCounts) {
+  SandGrid g(4, 3);
+  EXPECT_EQ(g.Grains(), 0);
+  EXPECT_EQ(g.Dirty(), (std::array<int32_t, 4>{0, 3, 0, 2}));
+  EXPECT_FALSE(g.Quiet());
+
+  Picture p = Picture::Parse("3 2 2\n000000 FFFFFF\n120\n221\n");
+  SandGrid s = SandGrid::FromPicture(p);
+  EXPECT_EQ(s.Grains(), 5);
+  EXPECT_EQ(s.PerColor[1], 2);
+  EXPECT_EQ(s.PerColor[2], 3);
+  EXPECT_EQ(s.PerColor[0], 0);
+  EXPECT_EQ(s.Count(2), 3);
+  EXPECT_EQ(s.Count(0), 1);
+  EXPECT_EQ(s.At(1, 0), 2);
+  EXPECT_THROW(s.At(3, 0), IndexError);
+
+  p.Cells[0] = 12;
+  EXPECT_THROW(SandGrid::FromPicture(p), IndexError);
+  s.C[0] = 10;
+  EXPECT_THROW(s.Recount(), IndexError);
+  EXPECT_EQ(s.Grains(), 5);  // unchanged
+}
+
+TEST(SandGrid, FallMovesEachGrainOneCell) {
+  SandGrid g = Grid({"010", "000", "000"});
+  EXPECT_EQ(g.Fall(), 1);
+  EXPECT_EQ(Rows(g), "000\n010\n000\n");
+  EXPECT_EQ(g.Tick, 1);
+  EXPECT_EQ(g.Fall(), 1);
+  EXPECT_EQ(Rows(g), "000\n000\n010\n");
+  EXPECT_EQ(g.Fall(), 0);
+  EXPECT_EQ(g.Tick, 2);
+  EXPECT_TRUE(g.Quiet());
+  EXPECT_EQ(g.Fall(), 0);  // quiet: nothing scanned, Tick unchanged
+  EXPECT_EQ(g.Tick, 2);
+}
+
+TEST(SandGrid, BottomRowNeverMoves) {
+  SandGrid g = Grid({"000", "000", "101"});
+  EXPECT_EQ(g.Fall(), 0);
+  EXPECT_EQ(Rows(g), "000\n000\n101\n");
+  SandGrid lone = Grid({"00000", "00100"});
+  EXPECT_EQ(lone.Fall(), 0);
+}
+
+TEST(SandGrid, ReposeRules) {
+  // A grain on a one-grain step slides toward the free side.
+  {
+    SandGrid g = Grid({"000", "010", "010"});
+    EXPECT_EQ(g.Fall(), 1);  // i = 1, x = 1, Tick 0: even, so -1 first
+    EXPECT_EQ(Rows(g), "000\n000\n110\n");
+  }
+  {
+    SandGrid g = Grid({"000", "010", "010"});
+    g.Tick = 1;  // odd: +1 first
+    EXPECT_EQ(g.Fall(), 1);
+    EXPECT_EQ(Rows(g), "000\n000\n011\n");
+    EXPECT_EQ(g.Tick, 2);
+  }
+  {
+    SandGrid g = Grid({"000", "010", "110"});  // left diagonal full: goes right even on an even tick
+    EXPECT_EQ(g.Fall(), 1);
+    EXPECT_EQ(Rows(g), "000\n000\n111\n");
+  }
+  {
+    // A grain on a flat floor stays.
+    SandGrid g = Grid({"00000", "00100", "11111"});
+    EXPECT_EQ(g.Fall(), 0);
+  }
+  {
+    // The side cell must be free too: right to left, (1,1) prefers +1 (blocked below), and its
+    // left diagonal is free but (0,1) beside it is not; then (0,1) falls.
+    SandGrid g = Grid({"000", "110", "011"});
+    g.Tick = 1;
+    EXPECT_EQ(g.Fall(), 1);
+    EXPECT_EQ(Rows(g), "000\n010\n111\n");
+  }
+  {
+    ReposeScope scope(0);
+    SandGrid g = Grid({"000", "010", "010"});
+    EXPECT_EQ(g.Fall(), 0);
+  }
+  {
+    ReposeScope scope(2);
+    // Both diagonal targets of (1,1) have a grain below them: closed under 2, open under 1.
+    SandGrid g = Grid({"000", "010", "010", "111"});
+    EXPECT_EQ(g.Fall(), 0);
+    SandGrid::Repose = 1;
+    EXPECT_EQ(g.Fall(), 0);  // quiet now; wake it up by marking
+    g.Mark(1, 1);
+    EXPECT_EQ(g.Fall(), 1);
+    SandGrid::Repose = 2;
+    // In the row just above the bottom, any free diagonal is open.
+    SandGrid b = Grid({"000", "010", "111"});
+    EXPECT_EQ(b.Fall(), 0);
+    SandGrid c = Grid({"010", "010"});
+    EXPECT_EQ(c.Fall(), 1);
+  }
+}
+
+TEST(SandGrid, UpdatesInPlaceWithinARow) {
+  // Odd tick scans right to left: (2,1) falls first and fills (2,2), which closes the preferred
+  // right diagonal of (1,1) (odd 1 + 1 + 1), so it slides left.
+  SandGrid g = Grid({"0000", "0110", "0100"});
+  g.Tick = 1;
+  EXPECT_EQ(g.Fall(), 2);
+  EXPECT_EQ(Rows(g), "0000\n0000\n1110\n");
+}
+
+TEST(SandGrid, TakeBottomReachesPastOtherColours) {
+  SandGrid g(1, 8);
+  for (int y = 0; y < 8; ++y) g.C[y] = 2;
+  g.C[2] = 1;  // sixth row from the bottom
+  g.Recount();
+  FallUntilQuiet(g);
+  EXPECT_TRUE(g.TakeBottom(0, 1, 6));
+  EXPECT_EQ(g.At(0, 2), 0);
+  EXPECT_EQ(g.PerColor[1], 0);
+  EXPECT_EQ(g.Grains(), 7);
+  EXPECT_EQ(g.Dirty(), (std::array<int32_t, 4>{0, 0, 2, 2}));
+  // The hole rises one row per fall.
+  EXPECT_EQ(g.Fall(), 1);
+  EXPECT_EQ(g.At(0, 1), 0);
+  EXPECT_EQ(g.Fall(), 1);
+  EXPECT_EQ(g.At(0, 0), 0);
+  EXPECT_EQ(g.Fall(), 0);
+
+  SandGrid deep(1, 8);
+  deep.C[0] = 1;
+  for (int y = 1; y < 8; ++y) deep.C[y] = 2;
+  deep.Recount();
+  FallUntilQuiet(deep);
+  const auto before = deep.Dirty();
+  EXPECT_FALSE(deep.TakeBottom(0, 1, 6));
+  EXPECT_EQ(deep.Dirty(), before);
+  EXPECT_TRUE(deep.Quiet());
+  EXPECT_TRUE(deep.TakeBottom(0, 1, 8));
+
+  EXPECT_FALSE(deep.TakeBottom(0, 0, 8));  // colour 0 is no sand: nothing taken
+  EXPECT_EQ(deep.Grains(), 7);
+  EXPECT_THROW(deep.TakeBottom(0, 10, 8), IndexError);
+  EXPECT_THROW(deep.TakeBottom(1, 2, 8), IndexError);
+  EXPECT_THROW(deep.TakeBottom(-1, 2, 8), IndexError);
+}
+
+TEST(SandGrid, TakeAllOrderAndLimits) {
+  SandGrid g = Grid({"1201", "1111", "2112"});
+  std::vector<int32_t> taken;
+  EXPECT_EQ(g.TakeAll(1, 0, &taken), 0);
+  EXPECT_TRUE(taken.empty());
+  EXPECT_EQ(g.TakeAll(1, 3, &taken), 3);
+  EXPECT_EQ(taken, (std::vector<int32_t>{10, 9, 7}));  // bottom-up, right to left
+  EXPECT_EQ(g.TakeAll(1, 100, &taken), 5);
+  EXPECT_EQ(taken, (std::vector<int32_t>{10, 9, 7, 6, 5, 4, 3, 0}));
+  EXPECT_EQ(g.PerColor[1], 0);
+  EXPECT_EQ(g.Grains(), 3);
+  EXPECT_EQ(g.Count(1), 0);
+  EXPECT_EQ(g.TakeAll(2, 100), 3);  // without a list
+  EXPECT_EQ(g.Grains(), 0);
+  EXPECT_THROW(g.TakeAll(11, 1), IndexError);
+}
+
+TEST(SandGrid, BottomHas) {
+  SandGrid g = Grid({"3000", "0000", "0120"});
+  EXPECT_TRUE(g.BottomHas(0, 4, 1, 1));
+  EXPECT_FALSE(g.BottomHas(2, 4, 1, 1));
+  EXPECT_TRUE(g.BottomHas(2, 4, 2, 1));
+  EXPECT_FALSE(g.BottomHas(0, 4, 3, 2));
+  EXPECT_TRUE(g.BottomHas(0, 4, 3, 3));
+  EXPECT_FALSE(g.BottomHas(0, 4, 1, 0));
+  EXPECT_FALSE(g.BottomHas(0, 4, 0, 3));
+  EXPECT_TRUE(g.BottomHas(-5, 50, 2, 50));  // clamped to the grid
+}
+
+TEST(SandGrid, HashAndCopiesContinueExactly) {
+  SandGrid five = Grid({"01209"});
+  EXPECT_EQ(five.Hash(), 0xe5bd78bc7933ce89ULL);
+
+  const Picture pic = Picture::Synthetic(6, 3);
+  SandGrid a = SandGrid::FromPicture(pic);
+  SandGrid b = SandGrid::FromPicture(pic);
+  for (int step = 0; step < 40; ++step) {
+    for (int x = step % 7; x < 90; x += 7) {
+      a.TakeBottom(x, 1 + step % 6, 6);
+      b.TakeBottom(x, 1 + step % 6, 6);
+    }
+    a.Fall();
+    b.Fall();
+  }
+  EXPECT_EQ(a.C, b.C);
+  EXPECT_EQ(a.Tick, b.Tick);
+  EXPECT_EQ(a.Hash(), b.Hash());
+
+  SandGrid c = a.Clone();
+  SandGrid d(90, 90);
+  d.CopyFrom(a);
+  for (int i = 0; i < 200; ++i) {
+    const int moved = a.Fall();
+    EXPECT_EQ(c.Fall(), moved);
+    EXPECT_EQ(d.Fall(), moved);
+  }
+  EXPECT_EQ(a.C, c.C);
+  EXPECT_EQ(a.C, d.C);
+  EXPECT_EQ(a.Tick, d.Tick);
+  EXPECT_EQ(a.Grains(), d.Grains());
+  EXPECT_EQ(a.PerColor, d.PerColor);
+  EXPECT_EQ(a.Dirty(), d.Dirty());
+  EXPECT_THROW(d.CopyFrom(SandGrid(3, 3)), std::invalid_argument);
+}
