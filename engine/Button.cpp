@@ -1,0 +1,1 @@
+// Button lives in EventSystem.cpp with the routing it depends on.

@@ -1,0 +1,72 @@
+#pragma once
+// The frame loop. One call to Step runs one frame in the order documented in engine/README.md:
+//   1. time: Time.* advance (delta clamped to maximumDeltaTime, scaled by timeScale)
+//   2. input: key states latched, queued pointer actions routed (EventSystem)
+//   3. Start for every component enabled since the last frame (creation order)
+//   4. Update for every enabled, active component (creation order)
+//   5. Tweens::Update(deltaTime, unscaledDeltaTime)
+//   6. LateUpdate
+//   7. destroy: nodes and components marked by Destroy get OnDisable/OnDestroy and are freed
+//   8. layout: rects of every canvas, size-change notices; then the draw list is built
+// Back-ends call Step once per displayed frame; tests and bots call it with a fixed delta.
+
+#include <functional>
+#include <string_view>
+#include <memory>
+#include <vector>
+
+#include "engine/DrawList.h"
+#include "engine/Event.h"
+
+class Node;
+class Component;
+
+class Engine {
+ public:
+  static void Step(float unscaledDelta);
+  // The draw list built by the last Step (or by BuildDrawList).
+  static const DrawList& LastDrawList() { return drawList; }
+  // Layout and draw list of the current state without advancing time.
+  static void BuildDrawList();
+
+  // Scene roots in creation order.
+  static std::vector<Node*> Roots();
+  // Root by name (first match), or null.
+  static Node* FindRoot(std::string_view name);
+  // Node by full path from a root ("[App]/Canvas/Screens"); null when missing.
+  static Node* Find(std::string_view path);
+  // Destroys every root not marked DontDestroyOnLoad (now) and raises SceneChanged.
+  static void LoadScene();
+  static inline Event<> SceneChanged;
+
+  // Host notices, forwarded to every active component and to Application's events.
+  static void NotifyPause(bool paused);
+  static void NotifyQuit();
+
+  // Frees everything marked by Destroy now (the frame loop does this in step 7).
+  static void FlushDestroyed();
+  // Destroys every node and resets Time, Input, Screen, Application: a clean start for tests.
+  static void Reset();
+  // Hook run by Reset for the other engine services (tweens, audio ...).
+  static inline std::vector<std::function<void()>> resetHooks;
+
+  static bool InFrame() { return inFrame; }
+
+ private:
+  friend class Node;
+  friend class Component;
+  static void Register(Component* c);
+  static void AdoptRoot(std::unique_ptr<Node> root);
+  static std::unique_ptr<Node> ReleaseRoot(Node* root);
+  static void QueueDestroy(Node* node);
+  static void QueueDestroy(Component* component);
+  // Runs OnDisable/OnDestroy for the subtree and frees it.
+  static void FreeNode(Node* node);
+  static void FreeComponent(Component* component);
+  // Delivers Awake / OnEnable / OnDisable so they match the component's enabled-and-active state.
+  static void SyncEnabled(Component* c);
+  static void Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect, float alpha, ClipRect clip,
+                    float pixelScale, DrawList& list, bool isCanvasRoot);
+  static inline DrawList drawList;
+  static inline bool inFrame = false;
+};

@@ -1,0 +1,52 @@
+#pragma once
+// Keys and pointers as the back-end reports them. Key states are latched per frame
+// (GetKeyDown is true on the one frame the key went down). Pointer actions are queued and routed
+// to the interface by the frame loop (see EventSystem). Positions are window pixels, origin
+// bottom-left, y up.
+
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+
+enum class Key { Escape, F11, Return, Backspace, Left, Right, Up, Down, Space, Count };
+
+enum class PointerAction { Down, Move, Up, Scroll };
+
+struct PointerInput {
+  PointerAction action = PointerAction::Down;
+  Vector2 position;
+  int pointerId = 0;
+  Vector2 scrollDelta;  // wheel steps, y up
+};
+
+class Input {
+ public:
+  static bool GetKeyDown(Key key) { return down[static_cast<int>(key)]; }
+  static bool GetKey(Key key) { return held[static_cast<int>(key)]; }
+  static bool GetKeyUp(Key key) { return up[static_cast<int>(key)]; }
+  // The device back key (Escape on desktop) went down this frame.
+  static bool BackPressed() { return GetKeyDown(Key::Escape); }
+  static Vector2 mousePosition() { return mouse; }
+
+  // Back-end side.
+  static void FeedKey(Key key, bool pressed);
+  static void QueuePointer(const PointerInput& p);
+  static void QueueText(const std::string& utf8) { text += utf8; }
+  // Text typed since the last frame (for the focused input field).
+  static const std::string& TypedText() { return frameText; }
+
+  static void Reset();
+
+ private:
+  friend class Engine;
+  static void BeginFrame();  // latches queued key changes into this frame's states
+  static inline bool down[static_cast<int>(Key::Count)] = {};
+  static inline bool up[static_cast<int>(Key::Count)] = {};
+  static inline bool held[static_cast<int>(Key::Count)] = {};
+  static inline bool pendingDown[static_cast<int>(Key::Count)] = {};
+  static inline bool pendingUp[static_cast<int>(Key::Count)] = {};
+  static inline std::vector<PointerInput> pointerQueue;
+  static inline std::string text, frameText;
+  static inline Vector2 mouse;
+};
