@@ -11,6 +11,8 @@
 #include <unistd.h>
 
 #include "engine/Paths.h"
+#include "save/CoinToast.h"
+#include "save/Inventory.h"
 #include "save/SaveManager.h"
 
 class SaveDirTest : public ::testing::Test {
@@ -22,12 +24,18 @@ class SaveDirTest : public ::testing::Test {
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     Paths::SetDataDirOverride(dir);
-    SaveManager::Reset();
+    ResetServices();
   }
   void TearDown() override {
-    SaveManager::Reset();
+    ResetServices();
     Paths::SetDataDirOverride({});
     std::filesystem::remove_all(dir);
+  }
+
+  static void ResetServices() {
+    CoinToast::Reset();
+    Inventory::Reset();
+    SaveManager::Reset();
   }
 
   static void WriteText(const std::filesystem::path& file, const std::string& text) {
