@@ -1,0 +1,44 @@
+// The progression rules that change the save record: trust from choices, keepsakes.
+#include <algorithm>
+#include <limits>
+
+#include "save/SaveManager.h"
+#include "story/Story.h"
+
+// --- Rules over the save record --------------------------------------------------------------
+
+std::vector<int32_t> Story::ApplyChoiceTrust(const Option& option, int32_t level) {
+  std::vector<int32_t> gained;
+  if (option.trust <= 0) return gained;
+  SaveData& save = SaveManager::Data();
+  for (int32_t who : Receivers(option, CastOf(level))) {
+    if (static_cast<size_t>(who) >= save.trust.size()) continue;  // beyond the record: dropped
+    int32_t& trust = save.trust[static_cast<size_t>(who)];
+    // Replays give trust again; hold it at the top of the range instead of wrapping.
+    const int32_t next = trust > std::numeric_limits<int32_t>::max() - option.trust
+                             ? std::numeric_limits<int32_t>::max()
+                             : trust + option.trust;
+    if (next == trust) continue;
+    trust = next;
+    gained.push_back(who);
+  }
+  if (!gained.empty()) SaveManager::Save("trust");
+  return gained;
+}
+
+std::vector<Story::Line> Story::RewardOutro(int32_t level) {
+  const Level* l = For(level);
+  if (!l) return {};
+  SaveData& save = SaveManager::Data();
+  const int32_t owner = KeepsakeOwner(level);
+  const int32_t trust = owner < 0 ? 0 : save.TrustOf(owner);
+  const std::vector<Line>& outro = l->OutroFor(trust);
+  if (l->trustNeed > 0 && &outro == &l->outroTrust) {
+    auto& earned = save.trustEndings;
+    if (std::find(earned.begin(), earned.end(), level) == earned.end()) {
+      earned.push_back(level);
+      SaveManager::Save("trust");
+    }
+  }
+  return outro;
+}
