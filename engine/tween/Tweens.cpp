@@ -360,6 +360,10 @@ bool Goto(Core* c, double p, bool fire) {
     return Alive(c);
   }
   if (!c->started) {
+    if (c->linked && c->link.expired()) {  // its start values would be read from a freed object
+      KillRoot(c->Root());
+      return false;
+    }
     Startup(c);
     if (fire) {
       Fire(c->onStart);
