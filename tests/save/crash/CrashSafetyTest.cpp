@@ -1,0 +1,140 @@
+// The write order of SaveManager::Save under a real crash: a child process saves in a loop and
+// is killed with SIGKILL at random moments; after every kill the parent loads and checks that the
+// record is one that was completely written, and no older than the save before the last one.
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+#include <thread>
+
+#include "engine/Log.h"
+#include "save/SaveManager.h"
+#include "../SaveTestSupport.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using CrashSafetyTest = SaveDirTest;
+
+constexpr int KeysPerSave = 150;
+
+// Save number n: every part of the record carries n, so a mix of two saves shows.
+void FillRecord(SaveData& d, int32_t n) {
+  d.runsPlayed = n;
+  d.coins = n * 3;
+  d.stars.assign(50, n % 4);
+  d.grantedTransactions.clear();
+  for (int k = 0; k < KeysPerSave; ++k) d.grantedTransactions.push_back("save" + std::to_string(n) + "-" + std::to_string(k));
+  d.farewells.assign(1, std::string(static_cast<size_t>(n % 997), 'x'));
+}
+
+// Empty text when the record is whole, else what is wrong with it.
+std::string Check(const SaveData& d) {
+  const int32_t n = d.runsPlayed;
+  if (n == 0) return d == SaveData() ? "" : "unsaved record with changes";
+  SaveData want;
+  FillRecord(want, n);
+  want.updatedAtUnixMs = d.updatedAtUnixMs;
+  return d == want ? "" : "record " + std::to_string(n) + " is not the one written";
+}
+
+// The child: continue from what is on disk, report each completed save on the pipe.
+[[noreturn]] void Writer(int reportFd) {
+  SaveManager::Reset();
+  int32_t n = SaveManager::Data().runsPlayed;
+  while (true) {
+    FillRecord(SaveManager::Data(), ++n);
+    if (!SaveManager::Save("kill_test")) _exit(2);
+    if (::write(reportFd, &n, sizeof n) != sizeof n) _exit(3);
+  }
+}
+
+TEST_F(CrashSafetyTest, KilledWritersAlwaysLeaveTheLastOrTheInFlightSave) {
+  std::mt19937 random(20261223);
+  const auto start = std::chrono::steady_clock::now();
+  int32_t loaded = 0;  // the record the last check loaded
+  int kills = 0, completed = 0;
+  // Thousands of saves over a few hundred kills, capped in time so a slow disk stays bearable.
+  while ((completed < 3000 || kills < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+      ::close(fds[0]);
+      Writer(fds[1]);
+    }
+    ::close(fds[1]);
+    std::this_thread::sleep_for(std::chrono::microseconds(random() % 15000));
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself, status " << status;
+    ++kills;
+
+    int32_t last = loaded, n = 0;  // the newest save the child reported complete
+    while (::read(fds[0], &n, sizeof n) == sizeof n) {
+      last = n;
+      ++completed;
+    }
+    ::close(fds[0]);
+
+    SaveManager::Reset();
+    Log::Capture capture;
+    const SaveData& d = SaveManager::Data();
+    ASSERT_EQ(Check(d), "") << "after kill " << kills;
+    ASSERT_FALSE(capture.Has("[Save]")) << "after kill " << kills << ": a file was unreadable";
+    // The reported save, or the next one when it completed but the report did not get out.
+    ASSERT_GE(d.runsPlayed, last) << "after kill " << kills;
+    ASSERT_LE(d.runsPlayed, last + 1) << "after kill " << kills;
+    loaded = d.runsPlayed;
+  }
+  EXPECT_GE(kills, 50);
+  EXPECT_GE(completed, 1000);
+  std::cout << "[ INFO     ] " << kills << " kills, " << completed << " completed saves\n";
+}
+
+// The states a crash can leave between the steps of a save, set up by hand.
+TEST_F(CrashSafetyTest, EveryIntermediateStateLoadsTheNewestCompleteSave) {
+  auto text = [](int32_t n) {
+    SaveData d;
+    FillRecord(d, n);
+    return SaveManager::ToJson(d);
+  };
+  struct Case {
+    const char* state;
+    int32_t main, backup, temp;  // 0: absent, -1: a write cut short
+    int32_t want;
+  };
+  const Case cases[] = {
+      {"temporary half written", 2, 1, -1, 2},
+      {"temporary complete, not yet renamed", 2, 1, 3, 2},
+      {"main moved to the backup", 0, 2, 3, 2},
+      {"temporary renamed over main", 3, 2, 0, 3},
+      {"first save, temporary half written", 0, 0, -1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup(), SaveManager::PathTemp()}) fs::remove(path);
+    auto place = [&](const fs::path& path, int32_t n) {
+      if (n > 0) WriteText(path, text(n));
+      if (n < 0) WriteText(path, text(9).substr(0, 100));
+    };
+    place(SaveManager::PathMain(), c.main);
+    place(SaveManager::PathBackup(), c.backup);
+    place(SaveManager::PathTemp(), c.temp);
+    SaveManager::Reset();
+    Log::Capture capture;
+    EXPECT_EQ(SaveManager::Data().runsPlayed, c.want);
+    EXPECT_FALSE(capture.Has("[Save]"));
+  }
+}
+
+}  // namespace
