@@ -50,6 +50,19 @@ Tween Value(O* object, Get get, Set set, T end, float duration) {
               object);
 }
 
+// One axis (0 x, 1 y) of a position read and written through the node's accessors.
+inline Tween Axis(Node* node, int axis, float to, float duration, Vector3 (Node::*get)() const,
+                  void (Node::*set)(Vector3)) {
+  return Value<float>(
+      node, [get, axis](Node* n) { return axis == 0 ? (n->*get)().x : (n->*get)().y; },
+      [get, set, axis](Node* n, float v) {
+        Vector3 p = (n->*get)();
+        (axis == 0 ? p.x : p.y) = v;
+        (n->*set)(p);
+      },
+      to, duration);
+}
+
 // Rotation about the view axis; Fast picks the shorter way round when it starts.
 class RotatePlugin final : public TweenPlugin {
  public:
@@ -88,24 +101,10 @@ inline Tween DOMove(Node* node, Vector3 world, float duration) {
       node, [](Node* n) { return n->Position(); }, [](Node* n, Vector3 v) { n->SetPosition(v); }, world, duration);
 }
 inline Tween DOMoveX(Node* node, float x, float duration) {
-  return NodeTweenDetail::Value<float>(
-      node, [](Node* n) { return n->Position().x; },
-      [](Node* n, float v) {
-        Vector3 p = n->Position();
-        p.x = v;
-        n->SetPosition(p);
-      },
-      x, duration);
+  return NodeTweenDetail::Axis(node, 0, x, duration, &Node::Position, &Node::SetPosition);
 }
 inline Tween DOMoveY(Node* node, float y, float duration) {
-  return NodeTweenDetail::Value<float>(
-      node, [](Node* n) { return n->Position().y; },
-      [](Node* n, float v) {
-        Vector3 p = n->Position();
-        p.y = v;
-        n->SetPosition(p);
-      },
-      y, duration);
+  return NodeTweenDetail::Axis(node, 1, y, duration, &Node::Position, &Node::SetPosition);
 }
 inline Tween DOLocalMove(Node* node, Vector3 local, float duration) {
   return NodeTweenDetail::Value<Vector3>(
@@ -113,24 +112,10 @@ inline Tween DOLocalMove(Node* node, Vector3 local, float duration) {
       duration);
 }
 inline Tween DOLocalMoveX(Node* node, float x, float duration) {
-  return NodeTweenDetail::Value<float>(
-      node, [](Node* n) { return n->LocalPosition().x; },
-      [](Node* n, float v) {
-        Vector3 p = n->LocalPosition();
-        p.x = v;
-        n->SetLocalPosition(p);
-      },
-      x, duration);
+  return NodeTweenDetail::Axis(node, 0, x, duration, &Node::LocalPosition, &Node::SetLocalPosition);
 }
 inline Tween DOLocalMoveY(Node* node, float y, float duration) {
-  return NodeTweenDetail::Value<float>(
-      node, [](Node* n) { return n->LocalPosition().y; },
-      [](Node* n, float v) {
-        Vector3 p = n->LocalPosition();
-        p.y = v;
-        n->SetLocalPosition(p);
-      },
-      y, duration);
+  return NodeTweenDetail::Axis(node, 1, y, duration, &Node::LocalPosition, &Node::SetLocalPosition);
 }
 inline Tween DOAnchorPos(Node* node, Vector2 to, float duration) {
   return NodeTweenDetail::Value<Vector2>(
