@@ -7,6 +7,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "look/Theme.h"
 #include "save/MiniJson.h"
 #include "story/StoryParser.h"
 #include "story/StoryState.h"
@@ -159,7 +160,7 @@ Story::Character Story::CharacterOf(int32_t level) {
   Character standIn;
   standIn.name = "?";
   standIn.full = "?";
-  standIn.color = Violet;
+  standIn.color = Theme::Violet;
   standIn.trust = true;
   return standIn;
 }

@@ -17,13 +17,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Math.h"
+
 class Story {
  public:
-  struct Color {
-    float r = 0, g = 0, b = 0, a = 1;
-    bool operator==(const Color&) const = default;
-  };
-
   struct Option;
 
   // One line of dialogue, or a choice point when `choice` is set (then `who` and `text` are
@@ -137,8 +134,6 @@ class Story {
   static constexpr std::string_view AllFarewell = "family";
   static constexpr std::string_view ResourcePath = "Story/story_en";
   static const std::vector<std::string>& PipUiKeys();
-  // The theme's violet, the colour of a character whose "color" cannot be read.
-  static constexpr Color Violet{0x8A / 255.0f, 0x3F / 255.0f, 0xD1 / 255.0f, 1.0f};
 
   // --- Loading -------------------------------------------------------------------------------
 

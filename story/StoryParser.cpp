@@ -6,6 +6,7 @@
 #include <map>
 
 #include "engine/Log.h"
+#include "look/Theme.h"
 #include "story/StoryState.h"
 
 namespace {
@@ -64,13 +65,6 @@ int32_t SaturatingAdd(int32_t a, int32_t b) {
                                                   std::numeric_limits<int32_t>::max()));
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 // --- Reading helpers -------------------------------------------------------------------------
@@ -108,21 +102,6 @@ Story::Card StoryParser::ParseCard(const Object& m) {
   const Object* card = ObjectOf(Get(m, "card"));
   const Object& from = card ? *card : m;
   return Story::Card{Str(from, "title", ""), Str(from, "scene", "")};
-}
-
-std::optional<Story::Color> StoryParser::HtmlColor(std::string_view hex) {
-  const size_t n = hex.size();
-  if (n != 3 && n != 4 && n != 6 && n != 8) return std::nullopt;
-  for (char c : hex)
-    if (HexDigit(c) < 0) return std::nullopt;
-  const bool shortForm = n <= 4;
-  auto channel = [&](size_t i) -> float {
-    const int v = shortForm ? HexDigit(hex[i]) * 17 : HexDigit(hex[2 * i]) * 16 + HexDigit(hex[2 * i + 1]);
-    return static_cast<float>(v) / 255.0f;
-  };
-  Story::Color color{channel(0), channel(1), channel(2), 1.0f};
-  if (n == 4 || n == 8) color.a = channel(3);
-  return color;
 }
 
 // --- Walking the script ----------------------------------------------------------------------
@@ -223,7 +202,7 @@ void StoryParser::ReadCharacters(const Object& root) {
     c.name = Str(m, "name", "?");
     c.full = Str(m, "full", c.name);
     c.title = Str(m, "title", "");
-    c.color = HtmlColor(Str(m, "color", "8A3FD1")).value_or(Story::Violet);
+    if (!Theme::TryHex(Str(m, "color", "8A3FD1"), c.color)) c.color = Theme::Violet;
     c.villain = Bool(m, "villain", false);
     c.trust = Bool(m, "trust", c.index < 5 && !c.villain);
     s.characters.push_back(std::move(c));

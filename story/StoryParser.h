@@ -38,8 +38,6 @@ struct StoryParser {
   static bool Bool(const Object& m, std::string_view key, bool fallback);
   static bool Has(const Object& m, std::string_view key);
   static Story::Card ParseCard(const Object& m);
-  // "#" + hex as an HTML colour (RGB, RGBA, RRGGBB, RRGGBBAA); nullopt when it is not one.
-  static std::optional<Story::Color> HtmlColor(std::string_view hex);
 
   explicit StoryParser(Story::State& state) : s(state) {}
 

@@ -10,6 +10,7 @@
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
+#include "look/Theme.h"
 #include "story/Story.h"
 #include "story/StoryParser.h"
 
@@ -58,7 +59,7 @@ TEST_F(StoryLoad, FullFixtureFillsTheModel) {
   EXPECT_EQ(ada.slot, "lady");
   EXPECT_EQ(ada.full, "Lady Ada Greymoor");
   EXPECT_EQ(ada.title, "the Painter");
-  EXPECT_EQ(ada.color, (Story::Color{0xC8 / 255.f, 0x24 / 255.f, 0x3C / 255.f, 1.f}));
+  EXPECT_EQ(ada.color, (Color{0xC8 / 255.f, 0x24 / 255.f, 0x3C / 255.f, 1.f}));
   EXPECT_TRUE(ada.trust);
   EXPECT_EQ(chars[1].full, "Bran");  // full falls back to the name
   EXPECT_EQ(chars[2].slot, "c3");    // slot default ignores the explicit id
@@ -244,14 +245,14 @@ TEST_F(StoryLoad, CharacterDefaults) {
   const auto& c = Story::Characters();
   ASSERT_EQ(c.size(), 8u);
   EXPECT_FALSE(c[0].trust);  // a villain has no trust track
-  EXPECT_EQ(c[1].color, Story::Violet);
+  EXPECT_EQ(c[1].color, Theme::Violet);
   EXPECT_EQ(c[2].id, "c3");
   EXPECT_EQ(c[2].slot, "c3");
   EXPECT_EQ(c[2].name, "?");
   EXPECT_EQ(c[2].full, "?");
-  EXPECT_EQ(c[2].color, (Story::Color{0x8A / 255.f, 0x3F / 255.f, 0xD1 / 255.f, 1.f}));
+  EXPECT_EQ(c[2].color, (Color{0x8A / 255.f, 0x3F / 255.f, 0xD1 / 255.f, 1.f}));
   EXPECT_FALSE(c[3].trust);
-  EXPECT_EQ(c[4].color, (Story::Color{1.f, 0.f, 0xAA / 255.f, 1.f}));
+  EXPECT_EQ(c[4].color, (Color{1.f, 0.f, 0xAA / 255.f, 1.f}));
   EXPECT_FALSE(c[5].trust);  // the sixth character
   EXPECT_TRUE(c[6].trust);   // an explicit "trust" wins
   EXPECT_FALSE(c[7].trust);  // fifth and later: no track by default

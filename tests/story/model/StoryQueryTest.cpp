@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "look/Theme.h"
 #include "story/Story.h"
 
 namespace {
@@ -87,7 +88,7 @@ TEST_F(StoryQuery, StandInCharacterWithoutCharacters) {
   EXPECT_EQ(c.name, "?");
   EXPECT_EQ(c.full, "?");
   EXPECT_EQ(c.title, "");
-  EXPECT_EQ(c.color, Story::Violet);
+  EXPECT_EQ(c.color, Theme::Violet);
   EXPECT_TRUE(c.trust);
   EXPECT_EQ(Story::NameOf(1), "?");
   EXPECT_EQ(Story::FarewellCount(), 2);
