@@ -1,5 +1,6 @@
 #include "core/Board.h"
 
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -116,7 +117,7 @@ void Board::Remove(Piece& p) {
   }
 }
 
-void Board::Try(const Piece& p, int32_t x, int32_t y, std::vector<uint8_t>& seen, std::vector<int32_t>& queue) const {
+void Board::Try(const Piece& p, int32_t x, int32_t y, std::span<uint8_t> seen, std::vector<int32_t>& queue) const {
   if (x < 0 || y < 0 || x >= Cols || y >= Rows) return;
   const int32_t at = x + y * Cols;
   if (seen[at]) return;
@@ -138,7 +139,12 @@ std::vector<int32_t> Board::Reachable(const Piece& p) const {
     return queue;
   }
   // Every queued position is taken in order and appended to the result, so the queue is the result.
-  std::vector<uint8_t> seen(Occ.size(), 0);
+  // Boards of the game have at most 42 cells: keep the marks on the stack for those.
+  std::array<uint8_t, 64> small{};
+  std::vector<uint8_t> large;
+  if (Occ.size() > small.size()) large.assign(Occ.size(), 0);
+  const std::span<uint8_t> seen =
+      large.empty() ? std::span<uint8_t>(small.data(), Occ.size()) : std::span<uint8_t>(large);
   if (p.X >= 0 && p.Y >= 0 && p.X < Cols && p.Y < Rows) seen[start] = 1;
   queue.reserve(Occ.size());
   queue.push_back(start);
@@ -154,14 +160,7 @@ std::vector<int32_t> Board::Reachable(const Piece& p) const {
   return queue;
 }
 
-Piece* Board::DockedAt(int32_t col) {
-  if (col < 0 || col >= Cols) throw IndexError("no board column " + std::to_string(col));
-  if (Rows == 0) return nullptr;
-  const int32_t v = Occ[col];
-  return v >= 0 && v < static_cast<int32_t>(Pieces.size()) ? &Pieces[v] : nullptr;
-}
-
-const Piece* Board::DockedAt(int32_t col) const { return const_cast<Board*>(this)->DockedAt(col); }
+void Board::NoColumn(int32_t col) { throw IndexError("no board column " + std::to_string(col)); }
 
 int32_t Board::AliveCount() const {
   int32_t n = 0;

@@ -6,6 +6,7 @@
 // anything is written. Overlaps are not detected: the jar stamped last owns the shared cells.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/Piece.h"
@@ -48,17 +49,23 @@ class Board {
   // neighbours tried right, left, down, up. Empty for a dead jar, only its own cell when sealed.
   std::vector<int32_t> Reachable(const Piece& p) const;
   // One step of that search: queues (x, y) when it is inside, unseen and p fits there.
-  void Try(const Piece& p, int32_t x, int32_t y, std::vector<uint8_t>& seen, std::vector<int32_t>& queue) const;
+  // `seen` has one entry per cell.
+  void Try(const Piece& p, int32_t x, int32_t y, std::span<uint8_t> seen, std::vector<int32_t>& queue) const;
 
   // The jar covering (col, 0), or nullptr when that cell is empty or a stone.
-  Piece* DockedAt(int32_t col);
-  const Piece* DockedAt(int32_t col) const;
+  Piece* DockedAt(int32_t col) {
+    if (col < 0 || col >= Cols) NoColumn(col);
+    const int32_t v = Rows > 0 ? Occ[col] : Empty;
+    return v >= 0 && v < static_cast<int32_t>(Pieces.size()) ? &Pieces[v] : nullptr;
+  }
+  const Piece* DockedAt(int32_t col) const { return const_cast<Board*>(this)->DockedAt(col); }
   int32_t AliveCount() const;
 
   // 64-bit FNV-1a variant over Occ and the seals; fills do not count.
   uint64_t Hash() const;
 
  private:
+  [[noreturn]] static void NoColumn(int32_t col);
   // Throws IndexError unless every cell of p at anchor (x, y) lies inside the grid.
   void CheckInside(const Piece& p, int32_t x, int32_t y, const char* operation) const;
   void StampAt(const Piece& p, int32_t x, int32_t y, int32_t v);

@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <stdexcept>
 
+Piece Piece::Make(int32_t color, int32_t x, int32_t y, int32_t cap, std::vector<int32_t> dx, std::vector<int32_t> dy,
+                  int32_t lock) {
+  Piece p;
+  p.Color = color;
+  p.X = x;
+  p.Y = y;
+  p.Cap = cap;
+  p.Lock = lock;
+  p.SetShape(std::move(dx), std::move(dy));
+  return p;
+}
+
 void Piece::SetShape(std::vector<int32_t> dx, std::vector<int32_t> dy) {
   if (dx.size() != dy.size()) throw std::invalid_argument("a jar's Dx and Dy must have equal length");
   auto s = std::make_shared<Shape>();

@@ -18,6 +18,10 @@ class Piece {
   bool Alive = true;
   int32_t Lock = 0;  // remaining seal count; above 0 means sealed
 
+  // A live jar with Fill 0 and Id 0 (Board::Add sets the Id).
+  static Piece Make(int32_t color, int32_t x, int32_t y, int32_t cap, std::vector<int32_t> dx, std::vector<int32_t> dy,
+                    int32_t lock = 0);
+
   // Sets the shape once; Dx and Dy must have equal length and no negative offset
   // (std::invalid_argument otherwise).
   void SetShape(std::vector<int32_t> dx, std::vector<int32_t> dy);

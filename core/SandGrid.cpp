@@ -153,32 +153,46 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
   for (int32_t i = r; i >= t; --i) {
     uint8_t* const row = cells + static_cast<size_t>(i) * w;
     uint8_t* const below = row + w;
+    // Column bounds of this row's moves, sources and targets together.
+    int32_t lo = w, hi = -1;
+    const int32_t rowMoves = moves;
     for (int32_t j = a; j <= e; ++j) {
       const int32_t x = Odd ? a + e - j : j;
       const uint8_t v = row[x];
       if (v == 0) continue;
-      int32_t to;
       if (below[x] == 0) {
-        to = x;
-      } else {
-        if (repose == 0) continue;
-        // First side +1 when (i + x + Tick) is odd, else -1; then the other.
-        const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
-        to = -1;
-        for (int32_t s = first, k = 0; k < 2; ++k, s = -s) {
-          const int32_t f = x + s;
-          if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
-          if (repose >= 2 && i + 2 < h && below[f + w] != 0) continue;
-          to = f;
-          break;
-        }
-        if (to < 0) continue;
+        below[x] = v;
+        row[x] = 0;
+        ++moves;
+        lo = std::min(lo, x);
+        hi = std::max(hi, x);
+        continue;
       }
+      if (repose == 0) continue;
+      // Most grains of a heap rest with both diagonal cells below them full.
+      const uint8_t belowLeft = x > 0 ? below[x - 1] : 1;
+      const uint8_t belowRight = x + 1 < w ? below[x + 1] : 1;
+      if (belowLeft != 0 && belowRight != 0) continue;
+      // First side +1 when (i + x + Tick) is odd, else -1; then the other.
+      const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
+      int32_t to = -1;
+      for (int32_t s = first, k = 0; k < 2; ++k, s = -s) {
+        const int32_t f = x + s;
+        if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
+        if (repose >= 2 && i + 2 < h && below[f + w] != 0) continue;
+        to = f;
+        break;
+      }
+      if (to < 0) continue;
       below[to] = v;
       row[x] = 0;
       ++moves;
-      mx0 = std::min(mx0, std::min(x, to));
-      mx1 = std::max(mx1, std::max(x, to));
+      lo = std::min(lo, std::min(x, to));
+      hi = std::max(hi, std::max(x, to));
+    }
+    if (moves != rowMoves) {
+      mx0 = std::min(mx0, lo);
+      mx1 = std::max(mx1, hi);
       my0 = std::min(my0, i);
       my1 = std::max(my1, i + 1);
     }

@@ -6,15 +6,9 @@
 #include "core/Errors.h"
 #include "core/LevelData.h"
 #include "core/Picture.h"
+#include "tests/core/CoreTestUtil.h"
 
 namespace {
-
-std::string ReadFixture(const char* name) {
-  std::ifstream in(std::string(MJ_TEST_DATA) + "/" + name, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 std::string ParseError(const char* text, bool picture) {
   try {

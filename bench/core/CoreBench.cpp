@@ -1,0 +1,172 @@
+// Speed of the puzzle model's hot paths: the sand's fall (quiet and busy), one tick and a full
+// settle of a round after a draining move on a full 90 x 90 picture, cloning a round, and the
+// reachable-set search. Busy cases restore their start state outside the timed region.
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+
+#include "core/Board.h"
+#include "core/Picture.h"
+#include "core/Round.h"
+#include "core/SandGrid.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A 6 x 7 board like a late level's: row 0 free, 22 jars of one to three cells below it, two
+// stones and a few holes; jar 0, the wide one in row 1, holds colour 1 with room for every grain.
+Board CrowdedBoard(int capOfColourOne) {
+  Board b(6, 7);
+  b.Occ[2 + 5 * 6] = Board::Stone;
+  b.Occ[4 + 6 * 6] = Board::Stone;
+  b.Add(Piece::Make(1, 0, 1, capOfColourOne, {0, 1, 2, 3, 4, 5}, {0, 0, 0, 0, 0, 0}));
+  int color = 2;
+  for (int y = 2; y < 7; ++y) {
+    for (int x = 0; x < 6; x += 2) {
+      if (b.Occ[x + y * 6] != Board::Empty) continue;
+      if ((x + y) % 5 == 0) continue;  // a hole
+      const bool wide = x + 1 < 6 && b.Occ[x + 1 + y * 6] == Board::Empty && (x + y) % 3 != 0;
+      b.Add(wide ? Piece::Make(color, x, y, 40, {0, 1}, {0, 0}, y > 4 ? 2 : 0) : Piece::Make(color, x, y, 20, {0}, {0}));
+      color = color % 8 + 1;
+      if (!wide && x + 1 < 6 && b.Occ[x + 1 + y * 6] == Board::Empty) b.Add(Piece::Make(color, x + 1, y, 20, {0}, {0}));
+    }
+  }
+  return b;
+}
+
+Round FullRound() {
+  const Picture picture = Picture::Synthetic(8, 1);
+  SandGrid sand = SandGrid::FromPicture(picture);
+  return Round(CrowdedBoard(sand.PerColor[1]), std::move(sand));
+}
+
+// The full round, settled, with its wide jar just moved into the intake row.
+Round AfterDrainingMove() {
+  Round r = FullRound();
+  r.Settle(20000);
+  r.Board.Move(r.Board.Get(0), 0, 0);
+  return r;
+}
+
+void BM_SandFallQuiet(benchmark::State& state) {
+  SandGrid g = SandGrid::FromPicture(Picture::Synthetic(8, 1));
+  while (g.Fall() > 0) {
+  }
+  for (auto _ : state) benchmark::DoNotOptimize(g.Fall());
+}
+BENCHMARK(BM_SandFallQuiet);
+
+// Times falls of a grid restored from `start` each time, and reports the cost per scanned cell.
+void TimeFalls(benchmark::State& state, const SandGrid& start) {
+  SandGrid g = start.Clone();
+  int64_t cells = 0;
+  int64_t moved = 0;
+  for (auto _ : state) {
+    g.CopyFrom(start);
+    const auto d = g.Dirty();
+    const int64_t cols = std::min(g.W - 1, d[1] + 1) - std::max(0, d[0] - 1) + 1;
+    const int64_t rows = std::min(g.H - 2, d[3]) - std::max(0, d[2] - 1) + 1;
+    const auto t0 = Clock::now();
+    moved += g.Fall();
+    const auto t1 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    cells += cols * rows;
+  }
+  state.counters["cells_per_fall"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
+  state.counters["moved_per_fall"] = benchmark::Counter(static_cast<double>(moved), benchmark::Counter::kAvgIterations);
+  state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Every column collapses by one cell: all 8000 grains above the emptied bottom row move.
+void BM_SandFallBusyCollapse(benchmark::State& state) {
+  Picture picture = Picture::Synthetic(8, 1);
+  for (int x = 0; x < 90; ++x) picture.Cells[x + 89 * 90] = 0;
+  TimeFalls(state, SandGrid::FromPicture(picture));
+}
+BENCHMARK(BM_SandFallBusyCollapse)->UseManualTime();
+
+// A settled heap where every column lost grains from its lowest six rows a few ticks ago, as under
+// six draining jars: a full-width scan where most grains rest and test their diagonals.
+void BM_SandFallBusyHoles(benchmark::State& state) {
+  SandGrid g = SandGrid::FromPicture(Picture::Synthetic(8, 1));
+  while (g.Fall() > 0) {
+  }
+  for (int tick = 0; tick < 4; ++tick) {
+    for (int x = 0; x < 90; ++x) {
+      for (int c = 1; c <= 8; ++c) {
+        if (g.TakeBottom(x, c, 6)) break;
+      }
+    }
+    g.Fall();
+  }
+  TimeFalls(state, g);
+}
+BENCHMARK(BM_SandFallBusyHoles)->UseManualTime();
+
+void BM_RoundStepQuiet(benchmark::State& state) {
+  Round r = FullRound();
+  r.Settle(20000);
+  for (auto _ : state) benchmark::DoNotOptimize(r.Step());
+}
+BENCHMARK(BM_RoundStepQuiet);
+
+void BM_RoundStepAfterDrainingMove(benchmark::State& state) {
+  const Round start = AfterDrainingMove();
+  Round r = start.Clone();
+  for (auto _ : state) {
+    r.CopyFrom(start);
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(r.Step());
+    const auto t1 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+  }
+}
+BENCHMARK(BM_RoundStepAfterDrainingMove)->UseManualTime();
+
+void BM_RoundSettleAfterDrainingMove(benchmark::State& state) {
+  const Round start = AfterDrainingMove();
+  Round r = start.Clone();
+  int64_t ticks = 0;
+  for (auto _ : state) {
+    r.CopyFrom(start);
+    const int32_t before = r.Ticks;
+    const auto t0 = Clock::now();
+    benchmark::DoNotOptimize(r.Settle(20000));
+    const auto t1 = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
+    ticks += r.Ticks - before;
+  }
+  state.counters["ticks"] = benchmark::Counter(static_cast<double>(ticks), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_RoundSettleAfterDrainingMove)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_RoundClone(benchmark::State& state) {
+  const Round r = AfterDrainingMove();
+  state.counters["jars"] = static_cast<double>(r.Board.Pieces.size());
+  for (auto _ : state) {
+    Round c = r.Clone();
+    benchmark::DoNotOptimize(c.Sand.C.data());
+  }
+}
+BENCHMARK(BM_RoundClone);
+
+void BM_BoardReachable(benchmark::State& state) {
+  Board b = CrowdedBoard(100);
+  b.Remove(b.Get(0));  // open row 1 so the jars below have somewhere to go
+  int64_t positions = 0;
+  for (auto _ : state) {
+    for (const Piece& p : b.Pieces) {
+      const auto reach = b.Reachable(p);
+      positions += static_cast<int64_t>(reach.size());
+      benchmark::DoNotOptimize(reach.data());
+    }
+  }
+  state.counters["jars"] = static_cast<double>(b.Pieces.size());
+  state.counters["positions_per_pass"] =
+      benchmark::Counter(static_cast<double>(positions), benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_BoardReachable);
+
+}  // namespace
