@@ -1,0 +1,67 @@
+#pragma once
+// A TrueType font used by text labels (SDL2_ttf on FreeType). Layout is measured at a fixed
+// reference size and scaled linearly, so it does not depend on the window's resolution; glyph
+// coverage masks are rendered at the pixel size of the frame and cached per size, style and
+// outline width. Main-thread only. Fonts live as long as the process (cached by the resources).
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct _TTF_Font;
+
+namespace FontStyle {
+constexpr int Normal = 0, Bold = 1, Italic = 2;
+}
+
+class Font {
+ public:
+  ~Font();
+  // Null when the file is missing or not a font.
+  static std::shared_ptr<Font> Load(const std::filesystem::path& file);
+  // The text engine's default: the body font of the game when present, else a system sans.
+  static std::shared_ptr<Font> Default();
+
+  std::string name;
+  int InstanceId() const { return instanceId; }
+
+  // Metrics in units of the font size (multiply by the size in canvas units).
+  float Ascent() const { return ascent; }    // above the baseline, positive
+  float Descent() const { return descent; }  // below the baseline, positive
+  float LineHeight() const { return lineHeight; }
+  float Advance(uint32_t codepoint, int style);
+  float Kerning(uint32_t left, uint32_t right);
+  bool HasGlyph(uint32_t codepoint);
+  // Every character of the UTF-8 text has a glyph in this font.
+  bool HasCharacters(const std::string& utf8);
+
+  // A coverage mask rendered at `pixelSize` (the font size in pixels). The mask's top-left
+  // sits at (pen + offsetX, baseline − offsetY) in pixels, y down.
+  struct Glyph {
+    int width = 0, height = 0;
+    int offsetX = 0, offsetY = 0;
+    std::vector<uint8_t> alpha;
+  };
+  const Glyph& RenderGlyph(uint32_t codepoint, int pixelSize, int style, int outline);
+
+ private:
+  Font() = default;
+  _TTF_Font* Sized(int pixelSize, int style, int outline);
+  std::vector<uint8_t> data;  // the file, kept for the size variants
+  std::map<std::tuple<int, int, int>, _TTF_Font*> sized;
+  std::unordered_map<uint64_t, Glyph> glyphs;
+  std::unordered_map<uint64_t, float> advances;
+  int instanceId = 0;
+  float ascent = 0.8f, descent = 0.2f, lineHeight = 1.2f;
+};
+
+namespace Utf8 {
+// Decodes UTF-8 to code points; invalid bytes become U+FFFD.
+std::vector<uint32_t> Decode(const std::string& s);
+void Append(std::string& out, uint32_t cp);
+}  // namespace Utf8

@@ -1,0 +1,235 @@
+#include "engine/sdl/Run.h"
+
+#include <SDL.h>
+
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Screen.h"
+#include "engine/sdl/Offscreen.h"
+#include "engine/sdl/SdlRenderer.h"
+#ifdef MJ_HAVE_AUDIO
+#include "engine/audio/AudioDevice.h"
+#endif
+
+namespace {
+
+constexpr float FixedDelta = 1.0f / 60.0f;
+
+void ApplyInsets(const LaunchOptions& o) {
+  Screen::insetLeft = o.insetLeft;
+  Screen::insetBottom = o.insetBottom;
+  Screen::insetRight = o.insetRight;
+  Screen::insetTop = o.insetTop;
+}
+
+void OpenAudio() {
+#ifdef MJ_HAVE_AUDIO
+  AudioDevice::Open();
+#endif
+}
+
+void CloseAudio() {
+#ifdef MJ_HAVE_AUDIO
+  AudioDevice::Close();
+#endif
+}
+
+bool Screenshot(const std::string& path) {
+  std::string error;
+  if (!Offscreen::Capture(Engine::LastDrawList(), path, error)) {
+    Log::Error("[Engine] Screenshot failed: " + error);
+    return false;
+  }
+  Log::Info("[Engine] Screenshot written to " + path);
+  return true;
+}
+
+int RunHeadless(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
+  Screen::SetSize(o.width > 0 ? o.width : 540, o.height > 0 ? o.height : 960);
+  ApplyInsets(o);
+  launch(o);
+  for (int frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    Engine::Step(FixedDelta);
+    if (Application::QuitRequested()) break;
+  }
+  Engine::NotifyQuit();
+  int code = 0;
+  if (!o.screenshot.empty() && !Screenshot(o.screenshot)) code = 1;
+  Offscreen::Shutdown();
+  return code;
+}
+
+Key KeyOf(SDL_Keycode k, bool& known) {
+  known = true;
+  switch (k) {
+    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
+    case SDLK_F11: return Key::F11;
+    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
+    case SDLK_BACKSPACE: return Key::Backspace;
+    case SDLK_LEFT: return Key::Left;
+    case SDLK_RIGHT: return Key::Right;
+    case SDLK_UP: return Key::Up;
+    case SDLK_DOWN: return Key::Down;
+    case SDLK_SPACE: return Key::Space;
+    default: known = false; return Key::Escape;
+  }
+}
+
+int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[Engine] SDL video failed: ") + SDL_GetError());
+    return 1;
+  }
+  int w = o.width, h = o.height;
+  if (w <= 0 || h <= 0) {
+    SDL_Rect usable{0, 0, 540, 960};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, 540, 960};
+    h = std::max(320, static_cast<int>(usable.h * 0.9f));
+    w = h * 9 / 16;
+    if (w > usable.w && usable.w > 0) {
+      w = static_cast<int>(usable.w * 0.9f);
+      h = w * 16 / 9;
+    }
+  }
+  SDL_Window* window = SDL_CreateWindow("Moonlit Jars", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!window) {
+    Log::Error(std::string("[Engine] Window failed: ") + SDL_GetError());
+    SDL_Quit();
+    return 1;
+  }
+  SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
+  if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!sdl) {
+    Log::Error(std::string("[Engine] Renderer failed: ") + SDL_GetError());
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return 1;
+  }
+  auto renderer = std::make_unique<SdlRenderer>(sdl);
+  auto refreshSize = [&] {
+    int pw, ph;
+    SDL_GetRendererOutputSize(sdl, &pw, &ph);
+    Screen::SetSize(pw, ph);
+    int ww, wh;
+    SDL_GetWindowSize(window, &ww, &wh);
+    Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
+  };
+  refreshSize();
+  ApplyInsets(o);
+  OpenAudio();
+  launch(o);
+
+  auto toPixels = [&](int x, int y) {
+    int ww, wh;
+    SDL_GetWindowSize(window, &ww, &wh);
+    const float kx = ww > 0 ? static_cast<float>(Screen::width) / ww : 1;
+    const float ky = wh > 0 ? static_cast<float>(Screen::height) / wh : 1;
+    return Vector2{x * kx, Screen::height - y * ky};
+  };
+
+  int code = 0;
+  Uint64 last = SDL_GetPerformanceCounter();
+  const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+  for (int frame = 0; o.frames < 0 || frame < o.frames; ++frame) {
+    SDL_Event e;
+    bool quit = false;
+    while (SDL_PollEvent(&e)) {
+      switch (e.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_WINDOWEVENT:
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: case SDL_WINDOWEVENT_MINIMIZED: Engine::NotifyPause(true); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_RESTORED: Engine::NotifyPause(false); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: refreshSize(); break;
+            default: break;
+          }
+          break;
+        case SDL_KEYDOWN: case SDL_KEYUP: {
+          bool known;
+          const Key k = KeyOf(e.key.keysym.sym, known);
+          if (!known || e.key.repeat) break;
+          Input::FeedKey(k, e.type == SDL_KEYDOWN);
+          if (k == Key::F11 && e.type == SDL_KEYDOWN) {
+            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+          }
+          break;
+        }
+        case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+        case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+          if (e.button.button != SDL_BUTTON_LEFT) break;
+          Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                               toPixels(e.button.x, e.button.y), 0, {}});
+          break;
+        case SDL_MOUSEMOTION:
+          Input::QueuePointer({PointerAction::Move, toPixels(e.motion.x, e.motion.y), 0, {}});
+          break;
+        case SDL_MOUSEWHEEL: {
+          int mx, my;
+          SDL_GetMouseState(&mx, &my);
+          Input::QueuePointer({PointerAction::Scroll, toPixels(mx, my), 0,
+                               {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)}});
+          break;
+        }
+        default: break;
+      }
+    }
+    if (quit) break;
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt = static_cast<float>((now - last) / freq);
+    last = now;
+    Engine::Step(dt);
+    renderer->Draw(Engine::LastDrawList());
+    if (!o.screenshot.empty() && o.frames > 0 && frame == o.frames - 1) {
+      std::vector<uint8_t> rgba;
+      int pw, ph;
+      std::string error;
+      if (!renderer->ReadPixels(rgba, pw, ph) || !WritePng(o.screenshot, rgba, pw, ph, error)) {
+        Log::Error("[Engine] Screenshot failed: " + error);
+        code = 1;
+      } else {
+        Log::Info("[Engine] Screenshot written to " + o.screenshot);
+      }
+    }
+    SDL_RenderPresent(sdl);
+    if (Application::QuitRequested()) break;
+    if (Application::targetFrameRate > 0) {
+      const double target = 1.0 / Application::targetFrameRate;
+      const double spent = (SDL_GetPerformanceCounter() - now) / freq;
+      if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
+    }
+  }
+  Engine::NotifyQuit();
+  CloseAudio();
+  renderer.reset();
+  SDL_DestroyRenderer(sdl);
+  SDL_DestroyWindow(window);
+  SDL_Quit();
+  return code;
+}
+
+}  // namespace
+
+namespace SdlRun {
+
+int Run(const LaunchOptions& options, const std::function<void(const LaunchOptions&)>& launch) {
+  return options.headless ? RunHeadless(options, launch) : RunWindow(options, launch);
+}
+
+int Run(int argc, const char* const* argv, const std::function<void(const LaunchOptions&)>& launch) {
+  LaunchOptions options;
+  std::string error;
+  if (!LaunchOptions::Parse(argc, argv, options, error)) {
+    Log::Error("[Engine] " + error);
+    return 2;
+  }
+  return Run(options, launch);
+}
+
+}  // namespace SdlRun

@@ -1,0 +1,17 @@
+#pragma once
+// The game's main loop on this machine. Parses the shared command line (LaunchOptions), then
+// either opens a resizable window of phone proportions (9:16 sized to fit the screen unless
+// --window is given; high-DPI aware; F11 toggles full screen; Escape is the back key; focus loss
+// and minimising pause, regaining resumes; closing quits) or, with --headless, runs without a
+// window on fixed 1/60 s frames. `launch` runs once before the first frame (the game's
+// start-up). Returns the process exit code.
+
+#include <functional>
+
+#include "engine/LaunchOptions.h"
+
+namespace SdlRun {
+int Run(int argc, const char* const* argv, const std::function<void(const LaunchOptions&)>& launch);
+// The same with options already parsed.
+int Run(const LaunchOptions& options, const std::function<void(const LaunchOptions&)>& launch);
+}  // namespace SdlRun
