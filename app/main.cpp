@@ -16,47 +16,45 @@
 
 namespace {
 
-struct Files {
-  std::filesystem::path level, picture;
+struct Texts {
+  std::string levelName, pictureName;
+  std::optional<std::string> level, picture;
+  bool Complete() const { return level && picture; }
 };
 
-std::optional<Files> DefaultFiles() {
-  const auto levels = Paths::ResourcesRoot() / "Levels";
-  const Files shipped{levels / "level_01.txt", levels / "pic_01.txt"};
-  if (std::filesystem::exists(shipped.level) && std::filesystem::exists(shipped.picture)) return shipped;
+Texts FromFiles(const std::filesystem::path& level, const std::filesystem::path& picture) {
+  return {level.string(), picture.string(), Paths::ReadFile(level), Paths::ReadFile(picture)};
+}
+
+// The first shipped level when it is there, else the example level of the core tests.
+Texts DefaultTexts() {
+  Texts shipped{"Levels/level_01", "Levels/pic_01", Paths::ReadTextResource("Levels/level_01"),
+                Paths::ReadTextResource("Levels/pic_01")};
+  if (shipped.Complete()) return shipped;
   const auto fixtures = Paths::ProjectRoot() / "tests" / "core";
-  const Files example{fixtures / "level_fixture.txt", fixtures / "pic_fixture.txt"};
-  if (std::filesystem::exists(example.level) && std::filesystem::exists(example.picture)) return example;
-  return std::nullopt;
+  return FromFiles(fixtures / "level_fixture.txt", fixtures / "pic_fixture.txt");
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::optional<Files> files;
+  Texts texts;
   if (argc == 3) {
-    files = Files{argv[1], argv[2]};
+    texts = FromFiles(argv[1], argv[2]);
   } else if (argc == 1) {
-    files = DefaultFiles();
-    if (!files) {
-      std::cerr << "no level to play: neither Assets/Resources/Levels/level_01 nor the example level was found\n";
-      return 2;
-    }
+    texts = DefaultTexts();
   } else {
     std::cerr << "usage: moonlit-jars [LEVEL_FILE PICTURE_FILE]\n";
     return 2;
   }
-
-  const auto levelText = Paths::ReadFile(files->level);
-  const auto pictureText = Paths::ReadFile(files->picture);
-  if (!levelText || !pictureText) {
-    std::cerr << "cannot read " << (!levelText ? files->level : files->picture).string() << "\n";
+  if (!texts.Complete()) {
+    std::cerr << "cannot read " << (!texts.level ? texts.levelName : texts.pictureName) << "\n";
     return 2;
   }
   try {
-    const LevelData level = LevelData::Parse(*levelText);
-    const Picture picture = Picture::Parse(*pictureText);
-    std::cout << "playing " << files->level.string() << " over " << files->picture.string() << "\n";
+    const LevelData level = LevelData::Parse(*texts.level);
+    const Picture picture = Picture::Parse(*texts.picture);
+    std::cout << "playing " << texts.levelName << " over " << texts.pictureName << "\n";
     return TerminalPlayer::Play(level, picture, std::cout) ? 0 : 1;
   } catch (const std::exception& e) {
     std::cerr << "cannot play this level: " << e.what() << "\n";

@@ -63,7 +63,8 @@ void Round::CopyFrom(const Round& other) {
 }
 
 int32_t Round::SweepThreshold(int32_t initial) {
-  return std::max(Balance::SweepMin, initial * Balance::SweepPercent / 100);
+  return static_cast<int32_t>(
+      std::max<int64_t>(Balance::SweepMin, static_cast<int64_t>(initial) * Balance::SweepPercent / 100));
 }
 
 bool Round::SweepDue(int32_t color) const {

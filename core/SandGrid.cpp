@@ -67,6 +67,7 @@ int32_t SandGrid::At(int32_t x, int32_t y) const {
 }
 
 int32_t SandGrid::Count(int32_t color) const {
+  if (color < 0 || color > 255) return 0;
   return static_cast<int32_t>(std::count(C.begin(), C.end(), static_cast<uint8_t>(color)));
 }
 

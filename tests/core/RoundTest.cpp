@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "core/Balance.h"
 #include "core/Errors.h"
@@ -259,4 +260,31 @@ TEST(Round, HandWrittenLevelPlaysToAWin) {
   EXPECT_EQ(r.Board.AliveCount(), 0);
   EXPECT_EQ(thawed, 1);
   EXPECT_LE(static_cast<int32_t>(level.Solution.size()), level.Limit());
+}
+
+TEST(Round, CloneTicksOnAnotherThreadWhileTheSourcePlaysOn) {
+  // The hint search's pattern: a clone taken on the main thread is searched on a worker while
+  // the original keeps ticking; they share only immutable data (shapes, Initial).
+  const LevelData level = LevelData::Parse(ReadFixture("level_fixture.txt"));
+  const Picture picture = Picture::Parse(ReadFixture("pic_fixture.txt"));
+  Round r = Round::FromLevel(level, picture);
+  r.Board.Move(r.Board.Get(0), 0, 0);
+  Round expected = r.Clone();
+  ASSERT_TRUE(expected.Settle(20000));
+
+  Round worker = r.Clone();
+  bool settled = false;
+  std::thread t([&] {
+    settled = worker.Settle(20000);
+    Round again = worker.Clone();
+    again.Step();
+  });
+  for (int i = 0; i < 50; ++i) {
+    r.Step();
+    Round snapshot = r.Clone();
+    snapshot.Step();
+  }
+  t.join();
+  EXPECT_TRUE(settled);
+  EXPECT_EQ(worker.Hash(), expected.Hash());
 }
