@@ -1,0 +1,385 @@
+#include "solve/Solver.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <unordered_set>
+
+#include "core/Balance.h"
+
+namespace {
+
+// Best first: jars completed, then grains drained, then the shorter path.
+bool Better(const Solver::Candidate& a, const Solver::Candidate& b) {
+  if (a.Completed != b.Completed) return a.Completed > b.Completed;
+  if (a.Drained != b.Drained) return a.Drained > b.Drained;
+  return a.Path.size() < b.Path.size();
+}
+
+bool Movable(const Piece& p) { return p.Alive && !p.Full() && !p.Frozen(); }
+
+int32_t Count(const std::vector<Step>& path) { return static_cast<int32_t>(path.size()); }
+
+// Board::Reachable with reused buffers and bit masks: the same breadth-first search in the same
+// order (right, left, down, up), for the candidate search's inner loop. Boards of up to 64 cells
+// test fits on a mask of anchors computed once per jar; larger ones fall back to Board::Fits.
+class Reach {
+ public:
+  // Occupied cells (jars and stones) of a board of at most 64 cells.
+  static uint64_t Occupied(const ::Board& b) {
+    uint64_t m = 0;
+    for (size_t i = 0; i < b.Occ.size(); ++i) {
+      if (b.Occ[i] != ::Board::Empty) m |= uint64_t{1} << i;
+    }
+    return m;
+  }
+
+  const std::vector<int32_t>& Of(const ::Board& b, const Piece& p, uint64_t occupied) {
+    out.clear();
+    if (!p.Alive) return out;
+    const int32_t cols = b.Cols, rows = b.Rows;
+    const int32_t n = cols * rows;
+    if (p.Frozen()) {
+      out.push_back(p.X + p.Y * cols);
+      return out;
+    }
+    if (n > 64) {
+      out = b.Reachable(p);
+      return out;
+    }
+    int32_t maxX = cols - 1, maxY = rows - 1;
+    if (p.Size() > 0) {
+      maxX = cols - 1 - *std::max_element(p.Dx().begin(), p.Dx().end());
+      maxY = rows - 1 - *std::max_element(p.Dy().begin(), p.Dy().end());
+    }
+    const uint64_t all = n == 64 ? ~uint64_t{0} : (uint64_t{1} << n) - 1;
+    uint64_t own = 0;
+    for (int32_t i = 0; i < p.Size(); ++i) own |= uint64_t{1} << (p.X + p.Dx()[i] + (p.Y + p.Dy()[i]) * cols);
+    const uint64_t free = ~(occupied & ~own) & all;
+    uint64_t anchors = 0;
+    for (int32_t y = 0; y <= maxY; ++y) {
+      for (int32_t x = 0; x <= maxX; ++x) anchors |= uint64_t{1} << (x + y * cols);
+    }
+    for (int32_t i = 0; i < p.Size(); ++i) anchors &= free >> (p.Dx()[i] + p.Dy()[i] * cols);
+    const int32_t start = p.X + p.Y * cols;
+    uint64_t seen = uint64_t{1} << start;
+    out.push_back(start);
+    auto consider = [&](int32_t at) {
+      const uint64_t bit = uint64_t{1} << at;
+      if ((seen & bit) || !(anchors & bit)) return;
+      seen |= bit;
+      out.push_back(at);
+    };
+    for (size_t head = 0; head < out.size(); ++head) {
+      const int32_t at = out[head];
+      const int32_t x = at % cols, y = at / cols;
+      if (x + 1 < cols) consider(at + 1);
+      if (x > 0) consider(at - 1);
+      if (y + 1 < rows) consider(at + cols);
+      if (y > 0) consider(at - cols);
+    }
+    return out;
+  }
+
+ private:
+  std::vector<int32_t> out;
+};
+
+// Board::Hash of `b` as it would be after moving p's anchor to cell `to`, without touching b.
+// Must stay the same function as Board::Hash (tests compare the two).
+uint64_t HashAfterMove(const ::Board& b, const Piece& p, int32_t to, std::vector<int32_t>& scratch) {
+  constexpr uint64_t Prime = 0x100000001b3ULL;
+  scratch = b.Occ;
+  const int32_t from = p.X + p.Y * b.Cols;
+  for (int32_t i = 0; i < p.Size(); ++i) scratch[from + p.Dx()[i] + p.Dy()[i] * b.Cols] = ::Board::Empty;
+  for (int32_t i = 0; i < p.Size(); ++i) scratch[to + p.Dx()[i] + p.Dy()[i] * b.Cols] = p.Id;
+  uint64_t h = 0xcbf29ce484222325ULL;
+  for (int32_t v : scratch) h = (h ^ static_cast<uint64_t>(static_cast<int64_t>(v) + 3)) * Prime;
+  for (const Piece& q : b.Pieces) {
+    if (q.Lock > 0) h = (h ^ static_cast<uint64_t>(static_cast<int64_t>(q.Lock) + 7 * static_cast<int64_t>(q.Id) + 101)) * Prime;
+  }
+  return h;
+}
+
+}  // namespace
+
+uint64_t Solver::HashAfterMoveForTest(const ::Board& b, const Piece& p, int32_t x, int32_t y) {
+  std::vector<int32_t> scratch;
+  return HashAfterMove(b, p, x + y * b.Cols, scratch);
+}
+
+std::vector<int32_t> Solver::ReachableForTest(const ::Board& b, const Piece& p) {
+  Reach reach;
+  return reach.Of(b, p, b.Cols * b.Rows <= 64 ? Reach::Occupied(b) : 0);
+}
+
+Solver::Solver() = default;
+
+int64_t Solver::Now() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+int64_t Solver::DeadlineIn(double seconds) { return Now() + static_cast<int64_t>(seconds * 1e9); }
+
+bool Solver::Late() const { return Deadline > 0 && Now() > Deadline; }
+
+uint64_t Solver::IntakeMask(const Piece& p, int32_t x, int32_t y) {
+  uint64_t mask = 0;
+  const auto& dx = p.Dx();
+  const auto& dy = p.Dy();
+  for (size_t i = 0; i < dx.size(); ++i) {
+    const int32_t col = x + dx[i];
+    if (dy[i] + y == 0 && col >= 0 && col < 64) mask |= uint64_t{1} << col;
+  }
+  return mask;
+}
+
+void Solver::SinkPiece(const Round& s, Board& board, Piece& p, std::vector<Step>& path) {
+  int32_t bestRow = p.Y;
+  bool found = false;
+  int32_t bestX = 0, bestY = 0, bestDistance = 0;
+  for (int32_t cell : board.Reachable(p)) {
+    const int32_t x = cell % board.Cols;
+    const int32_t y = cell / board.Cols;
+    if (s.WouldDrain(p, x, y)) continue;
+    const int32_t distance = std::abs(x - p.X);
+    if (y > bestRow) {
+      bestRow = y;
+      found = true;
+      bestX = x;
+      bestY = y;
+      bestDistance = distance;
+    } else if (y == bestRow && found && distance < bestDistance) {
+      bestX = x;
+      bestY = y;
+      bestDistance = distance;
+    }
+  }
+  if (found && bestY > p.Y) {
+    board.Move(p, bestX, bestY);
+    path.push_back(Step{p.Id, bestX, bestY});
+  }
+}
+
+std::vector<Solver::Config> Solver::Roots(const Round& s) const {
+  std::vector<Config> roots;
+  {
+    Config first{s.Board.Clone(), {}, 0};
+    for (Piece& p : first.Board.Pieces) {
+      if (p.Alive && !p.Frozen() && p.TouchesIntake(p.Y)) SinkPiece(s, first.Board, p, first.Path);
+    }
+    if (!first.Path.empty()) roots.push_back(std::move(first));
+  }
+  {
+    Config second{s.Board.Clone(), {}, 0};
+    for (int pass = 0; pass < 3; ++pass) {
+      std::vector<Piece*> order;
+      for (Piece& p : second.Board.Pieces) order.push_back(&p);
+      // Lowest bottom edge on the board first (rows count downward).
+      std::stable_sort(order.begin(), order.end(),
+                       [](const Piece* a, const Piece* b) { return a->Y + a->Height() > b->Y + b->Height(); });
+      const size_t before = second.Path.size();
+      for (Piece* p : order) {
+        if (p->Alive && !p->Frozen()) SinkPiece(s, second.Board, *p, second.Path);
+      }
+      if (second.Path.size() == before) break;
+    }
+    if (!second.Path.empty()) roots.push_back(std::move(second));
+  }
+  return roots;
+}
+
+std::vector<Solver::Candidate> Solver::Candidates(const Round& s) const {
+  std::vector<Candidate> list;
+  std::unordered_set<uint64_t> keys;
+  std::unordered_set<uint64_t> hashes{s.Board.Hash()};
+  // The searched position's own board is read in place; every other configuration owns a clone.
+  struct Queued {
+    std::unique_ptr<Config> own;
+    const ::Board* board;
+    const std::vector<Step>* path;
+    int32_t depth;
+  };
+  static const std::vector<Step> noPath;
+  std::deque<Queued> queue;
+  queue.push_back({nullptr, &s.Board, &noPath, 0});
+  for (Config& root : Roots(s)) {
+    if (!hashes.insert(root.Board.Hash()).second) continue;
+    auto own = std::make_unique<Config>(std::move(root));
+    const ::Board* board = &own->Board;
+    const std::vector<Step>* path = &own->Path;
+    queue.push_back({std::move(own), board, path, 0});
+  }
+  // Whether a jar drains at an anchor depends only on the jar and s's sand, never on where the
+  // other jars stand: remember it per (jar, anchor). 0 unknown, 1 no, 2 yes.
+  const int32_t cells = s.Board.Cols * s.Board.Rows;
+  std::vector<uint8_t> drains(s.Board.Pieces.size() * static_cast<size_t>(cells), 0);
+  // A configuration is hashed before it is built, and cloned only when new.
+  std::vector<int32_t> scratch;
+  Reach reach;
+  int32_t taken = 0;
+  while (!queue.empty() && taken < MaxStates) {
+    Queued config = std::move(queue.front());
+    queue.pop_front();
+    ++taken;
+    const ::Board& board = *config.board;
+    const uint64_t occupied = cells <= 64 ? Reach::Occupied(board) : 0;
+    for (const Piece& p : board.Pieces) {
+      if (!Movable(p)) continue;
+      const int32_t home = p.X + p.Y * board.Cols;
+      for (int32_t cell : reach.Of(board, p, occupied)) {
+        if (cell == home) continue;
+        const int32_t x = cell % board.Cols;
+        const int32_t y = cell / board.Cols;
+        uint8_t& known = drains[static_cast<size_t>(p.Id) * cells + cell];
+        if (known == 0) known = s.WouldDrain(p, x, y) ? 2 : 1;
+        if (known == 2) {
+          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(p.Id) << 16) |
+                               (IntakeMask(p, x, y) << 8);
+          if (keys.insert(key).second) {
+            Candidate c;
+            c.Path = *config.path;
+            c.Path.push_back(Step{p.Id, x, y});
+            c.Piece = p.Id;
+            list.push_back(std::move(c));
+          }
+        } else if (config.depth + 1 < MaxDepth) {
+          if (!hashes.insert(HashAfterMove(board, p, cell, scratch)).second) continue;
+          auto next = std::make_unique<Config>(Config{board.Clone(), *config.path, config.depth + 1});
+          next->Board.Move(next->Board.Get(p.Id), x, y);
+          next->Path.push_back(Step{p.Id, x, y});
+          const ::Board* nb = &next->Board;
+          const std::vector<Step>* np = &next->Path;
+          const int32_t depth = next->Depth;
+          queue.push_back({std::move(next), nb, np, depth});
+        }
+      }
+    }
+  }
+  return list;
+}
+
+Round Solver::Apply(const Round& s, const std::vector<Step>& path) {
+  Round r = s.Clone();
+  for (const Step& step : path) r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+  r.Settle(SettleTicks);
+  return r;
+}
+
+void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
+  const SandGrid& sand = s.Sand;
+  const int32_t cols = s.Board.Cols;
+  const int32_t strip = std::max(1, s.Strip);
+  std::vector<int32_t> counts(static_cast<size_t>(cols) * 10, 0);
+  for (int32_t y = 0; y < sand.H; ++y) {
+    for (int32_t x = 0; x < sand.W; ++x) {
+      const int32_t c = sand.At(x, y);
+      const int32_t col = x / strip;
+      if (c > 0 && c < 10 && col < cols) ++counts[col * 10 + c];
+    }
+  }
+  for (Candidate& c : list) {
+    const Step& last = c.Path.back();
+    const Piece& p = s.Board.Get(c.Piece);
+    int32_t e = 0;
+    const auto& dx = p.Dx();
+    const auto& dy = p.Dy();
+    for (size_t i = 0; i < dx.size(); ++i) {
+      const int32_t col = last.X + dx[i];
+      if (last.Y + dy[i] == 0 && col >= 0 && col < cols && p.Color >= 0 && p.Color < 10) e += counts[col * 10 + p.Color];
+    }
+    const int32_t free = p.Cap - p.Fill;
+    c.Drained = std::min(e, free);
+    c.Completed = e >= free ? 1 : 0;
+  }
+  std::stable_sort(list.begin(), list.end(), Better);
+}
+
+std::vector<Solver::Candidate> Solver::Rank(const Round& s) const {
+  std::vector<Candidate> list = Candidates(s);
+  Estimate(s, list);
+  const size_t k = std::min(static_cast<size_t>(std::max(0, Simulate)), list.size());
+  for (size_t i = 0; i < k; ++i) {
+    Candidate& c = list[i];
+    auto after = std::make_shared<Round>(Apply(s, c.Path));
+    c.Drained = s.Sand.Grains() - after->Sand.Grains();
+    c.Completed = s.Board.AliveCount() - after->Board.AliveCount();
+    c.After = std::move(after);
+  }
+  std::stable_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), Better);
+  return list;
+}
+
+std::optional<std::vector<Step>> Solver::Solve(const Round& start) {
+  Nodes = 0;
+  Round s = start.Clone();
+  s.Settle(SettleTicks);
+  std::unordered_set<uint64_t> visited;
+  std::vector<Step> path;
+  if (Dfs(s, visited, path)) return path;
+  return std::nullopt;
+}
+
+bool Solver::Dfs(const Round& s, std::unordered_set<uint64_t>& visited, std::vector<Step>& path) {
+  if (s.Won()) return true;
+  ++Nodes;
+  if (Nodes > NodeBudget || Late()) return false;
+  if (!visited.insert(s.Hash()).second) return false;
+  for (Candidate& c : Rank(s)) {
+    std::shared_ptr<const Round> after = c.After ? c.After : std::make_shared<Round>(Apply(s, c.Path));
+    const size_t mark = path.size();
+    path.insert(path.end(), c.Path.begin(), c.Path.end());
+    if (Dfs(*after, visited, path)) return true;
+    path.resize(mark);
+    if (Nodes > NodeBudget) return false;
+  }
+  return false;
+}
+
+int32_t Solver::Greedy(const Round& start, int32_t& singleMoves, int32_t& trickles) {
+  auto position = std::make_shared<const Round>([&] {
+    Round r = start.Clone();
+    r.Settle(SettleTicks);
+    return r;
+  }());
+  singleMoves = 0;
+  trickles = 0;
+  for (int32_t macro = 0; macro < 400; ++macro) {
+    LastGreedy = position->Clone();
+    if (position->Won()) return macro;
+    std::vector<Candidate> ranked = Rank(*position);
+    if (ranked.empty()) break;
+    const Candidate& best = ranked.front();
+    std::shared_ptr<const Round> after = best.After ? best.After : std::make_shared<Round>(Apply(*position, best.Path));
+    if (position->Sand.Grains() - after->Sand.Grains() < 30) ++trickles;
+    singleMoves += Count(best.Path);
+    position = std::move(after);
+  }
+  return -1;
+}
+
+bool Solver::Playout(const Round& start, SeededRandom& random, int32_t& macroMoves) {
+  Round position = start.Clone();
+  position.Settle(SettleTicks);
+  macroMoves = 0;
+  LastPlayoutDrags = 0;
+  for (int32_t i = 0; i < 400; ++i) {
+    if (position.Won()) return true;
+    if (Late()) break;
+    std::vector<Candidate> list = Candidates(position);
+    if (list.empty()) break;
+    const Candidate& pick = list[random.Next(static_cast<int32_t>(list.size()))];
+    position = Apply(position, pick.Path);
+    LastPlayoutDrags += Count(pick.Path);
+    ++macroMoves;
+  }
+  return false;
+}
+
+std::optional<Step> Solver::Hint(const Round& s) {
+  std::optional<std::vector<Step>> path = Solve(s);
+  if (path && !path->empty()) return path->front();
+  return std::nullopt;
+}

@@ -1,0 +1,168 @@
+#include "solve/pipeline/Sim.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "solve/pipeline/Chart.h"
+#include "solve/pipeline/Files.h"
+#include "tests/solve/SolveTestUtil.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points the pipeline's folders into a fresh temporary tree and captures its console.
+class SimTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() /
+           ("mj_simtest_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root);
+    fs::create_directories(root);
+    saved = {Sim::LevelDir, Sim::CandidateDir, Sim::ReportFile};
+    Sim::LevelDir = (root / "Levels").string();
+    Sim::CandidateDir = (root / "candidates").string();
+    Sim::ReportFile = (root / "select_report.txt").string();
+    Sim::Out = &out;
+    Sim::StatsPlayouts = 2;
+  }
+  void TearDown() override {
+    Sim::LevelDir = saved[0];
+    Sim::CandidateDir = saved[1];
+    Sim::ReportFile = saved[2];
+    Sim::Out = &std::cout;
+    Sim::Workers = 0;
+    Sim::StatsPlayouts = 12;
+    Sim::CurveStart = Sim::CurveEnd = std::numeric_limits<double>::quiet_NaN();
+    fs::remove_all(root);
+  }
+
+  static std::map<std::string, std::string> Folder(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& e : fs::directory_iterator(dir)) {
+      if (e.is_regular_file()) files[e.path().filename().string()] = *PipeFiles::Read(e.path());
+    }
+    return files;
+  }
+
+  fs::path root;
+  std::vector<std::string> saved;
+  std::ostringstream out;
+};
+
+TEST_F(SimTest, ParseLevels) {
+  EXPECT_EQ(Sim::ParseLevels("3-7,12"), (std::vector<int32_t>{3, 4, 5, 6, 7, 12}));
+  EXPECT_EQ(Sim::ParseLevels("49-60"), (std::vector<int32_t>{49, 50}));
+  EXPECT_EQ(Sim::ParseLevels("0,2,2"), (std::vector<int32_t>{1, 2}));
+  EXPECT_TRUE(Sim::ParseLevels("").empty());
+  EXPECT_TRUE(Sim::ParseLevels("x,-").empty());
+  EXPECT_EQ(Sim::BakeLevels("nothing", 1, 1, 0), 1);
+  EXPECT_NE(out.str().find("bake-levels: no levels in nothing"), std::string::npos);
+}
+
+TEST_F(SimTest, GenerateWritesTheSameCandidatesWithOneWorkerOrFour) {
+  const std::vector<Picture> pictures = Sim::LoadPictures();
+  std::map<std::string, std::string> runs[2];
+  const int32_t workers[2] = {1, 4};
+  for (int i = 0; i < 2; ++i) {
+    Sim::Workers = workers[i];
+    Sim::CandidateDir = (root / ("candidates" + std::to_string(i))).string();
+    Sim::Generate(pictures, {1, 2}, 2, 2, 0);
+    runs[i] = Folder(Sim::CandidateDir);
+  }
+  EXPECT_FALSE(runs[0].empty());
+  EXPECT_EQ(runs[0], runs[1]);
+  for (const auto& [name, text] : runs[0]) EXPECT_EQ(name.substr(0, 3) == "01_" || name.substr(0, 3) == "02_", true) << name;
+  EXPECT_NE(out.str().find("progress 4/4 "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("evaluated 4 candidates in "), std::string::npos);
+}
+
+TEST_F(SimTest, SeedRangeShardsTheJobList) {
+  const std::vector<Picture> pictures = Sim::LoadPictures();
+  Sim::Workers = 2;
+  Sim::SeedFirst = 1;
+  Sim::SeedLast = 1;
+  Sim::Generate(pictures, {1}, 4, 0, 0);
+  Sim::SeedFirst = std::numeric_limits<int32_t>::min();
+  Sim::SeedLast = std::numeric_limits<int32_t>::max();
+  EXPECT_NE(out.str().find("evaluated 1 candidates"), std::string::npos) << out.str();
+  for (const auto& [name, text] : Folder(Sim::CandidateDir)) EXPECT_EQ(name, "01_1001.txt");
+}
+
+TEST_F(SimTest, SelectCurveWritesLevelsThatVerify) {
+  Sim::Workers = 4;
+  Sim::Generate(Sim::LoadPictures(), {1, 2}, 2, 2, 0);
+  out.str("");
+  EXPECT_EQ(Sim::SelectCurve({1, 2}), 0);
+  const std::string report = *PipeFiles::Read(Sim::ReportFile);
+  EXPECT_EQ(report.rfind("curve ", 0), 0u);
+  EXPECT_NE(report.find("level  target  chosen  off  (pool, pool range)\n    1 "), std::string::npos) << report;
+  EXPECT_TRUE(fs::exists(fs::path(Sim::LevelDir) / "select_report.txt"));
+  EXPECT_NE(out.str().find("L1 ref "), std::string::npos);
+  out.str("");
+  EXPECT_EQ(Sim::VerifyAll(), 48);
+  const std::string text = out.str();
+  EXPECT_NE(text.find("level  1: clears  limit="), std::string::npos) << text;
+  EXPECT_NE(text.find("level  2: clears  limit="), std::string::npos) << text;
+  EXPECT_NE(text.find("(synthetic picture)"), std::string::npos);
+  EXPECT_NE(text.find("level 3: MISSING"), std::string::npos);
+  EXPECT_NE(text.find("VERIFY FAILED 48"), std::string::npos);
+  EXPECT_EQ(Sim::ShowLevel(1), 0);
+  EXPECT_NE(out.str().find("cleared"), std::string::npos);
+  const std::string png = (root / "curve.png").string();
+  Sim::Curve(png);
+  const std::string bytes = PipeFiles::Read(png).value_or("");
+  EXPECT_EQ(bytes.substr(1, 3), "PNG");
+}
+
+TEST_F(SimTest, ShowDrawsBoardAndBottomColours) {
+  Picture picture = PictureOf({"000000000000", "112200000033"}, 3);
+  const Round r = Round::FromLevel(LevelOf(2, {Jar(2, 1, 0, 4, {{0, 0}, {1, 0}})}, {0 + 6 * 1}), picture);
+  EXPECT_EQ(Sim::Show(r), " .  a2 a2 .  .  . \n #  .  .  .  .  . \n[1][2][][][][3]  grains=6\n");
+}
+
+TEST(Chart, DrawsAndWritesPng) {
+  Chart chart(40, 20, {255, 255, 255});
+  chart.Box(0, 0, 9, 9, {255, 0, 0});
+  chart.Text(12, 2, "L1", {0, 0, 0}, 1);
+  EXPECT_EQ(chart.At(5, 5).r, 255);
+  EXPECT_EQ(chart.At(5, 5).g, 0);
+  EXPECT_EQ(chart.At(12, 2).r, 0) << "top-left pixel of the L";
+  const std::string file = (fs::temp_directory_path() / ("mj_chart_" + std::to_string(::getpid()) + ".png")).string();
+  ASSERT_TRUE(chart.SavePng(file));
+  EXPECT_EQ(PipeFiles::Read(file)->substr(1, 3), "PNG");
+  fs::remove(file);
+}
+
+int RunPipe(const std::string& args) {
+  const int status = std::system((std::string(LEVELPIPE_BIN) + " " + args + " >/dev/null 2>&1").c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(LevelPipeCli, ExitStatus) {
+  const std::string empty = (fs::temp_directory_path() / ("mj_cli_" + std::to_string(::getpid()))).string();
+  struct Case {
+    std::string args;
+    int status;
+  };
+  const Case cases[] = {
+      {"--help", 0},
+      {"", 2},
+      {"bogus", 2},
+      {"eval 0 1", 2},
+      {"eval 3", 2},
+      {"--workers x verify", 2},
+      {"--frobnicate verify", 2},
+      {"curve", 2},
+      {"--level-dir " + empty + " verify", 1},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RunPipe(c.args), c.status) << c.args;
+}
+
+}  // namespace
