@@ -156,8 +156,16 @@ void PrintChapters(Report& r) {
   const auto chapters = Story::Chapters();
   r.out << "\nChapters (" << chapters.size() << "):\n";
   if (Story::Riddles().empty()) r.out << "  no riddles: chapters of three levels\n";
+  int32_t next = FirstLevel;  // the level the next chapter should start with
   for (const auto& chapter : chapters) {
     r.out << "  " << chapter.index + 1 << "  levels " << LevelRange(chapter.levels) << "\n";
+    // Chapters, locks and the pending riddle assume each chapter continues the one before.
+    bool follows = !chapter.levels.empty();
+    for (int32_t n : chapter.levels) follows = follows && n == next++;
+    if (!follows) {
+      r.out << "     note: these levels do not follow on from the previous chapter\n";
+      next = chapter.levels.empty() ? next : chapter.levels.back() + 1;
+    }
     const Story::Riddle* riddle = chapter.riddle;
     if (!riddle) continue;
     r.out << "     riddle " << riddle->id;

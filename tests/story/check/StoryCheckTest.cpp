@@ -88,6 +88,17 @@ TEST(StoryCheck, WarningsAloneDoNotFail) {
   EXPECT_TRUE(Has(run, "Summary: 0 errors, 2 warnings")) << run.out;
 }
 
+TEST(StoryCheck, NotesChaptersThatSkipLevels) {
+  const Outcome run = Check(R"({"riddles":[{"levels":[1,2],"answer":"a","options":["a"]},
+      {"levels":[4,5],"answer":"a","options":["a"]},{"levels":[6],"answer":"a","options":["a"]}]})", false);
+  const std::string note = "note: these levels do not follow on from the previous chapter";
+  const size_t first = run.out.find(note);
+  ASSERT_NE(first, std::string::npos) << run.out;
+  EXPECT_GT(first, run.out.find("2  levels 4-5"));
+  EXPECT_EQ(run.out.find(note, first + 1), std::string::npos) << run.out;  // 6 follows 4-5
+  EXPECT_EQ(run.code, 0);
+}
+
 // A script complete in everything but one gap fails --complete naming that gap.
 TEST(StoryCheck, CompleteFailsOnEachKindOfGap) {
   auto script = [](const std::string& level7, const std::string& riddle, const std::string& farewells,
