@@ -5,8 +5,18 @@
 #include "engine/audio/AudioVoice.h"
 
 namespace {
+
 using Guard = std::lock_guard<std::mutex>;
+
+// Runs `f` on the voice under the mixer lock; `fallback` for a moved-from source.
+template <class R, class F>
+R Locked(const std::shared_ptr<AudioVoice>& voice, R fallback, F f) {
+  if (!voice) return fallback;
+  Guard guard(AudioVoice::Lock());
+  return f(*voice);
 }
+
+}  // namespace
 
 AudioSource::AudioSource() : voice(std::make_shared<AudioVoice>()) { AudioVoice::Register(voice); }
 
@@ -25,77 +35,54 @@ AudioSource& AudioSource::operator=(AudioSource&& other) noexcept {
 }
 
 void AudioSource::SetClip(std::shared_ptr<const AudioClip> clip) {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->clip = std::move(clip);
-  voice->playing = false;
-  voice->position = 0.0;
+  Locked(voice, 0, [&](AudioVoice& v) {
+    v.clip = std::move(clip);
+    v.playing = false;
+    v.position = 0.0;
+    return 0;
+  });
 }
 
 std::shared_ptr<const AudioClip> AudioSource::Clip() const {
-  if (!voice) return nullptr;
-  Guard guard(AudioVoice::Lock());
-  return voice->clip;
+  return Locked(voice, std::shared_ptr<const AudioClip>(), [](AudioVoice& v) { return v.clip; });
 }
 
 void AudioSource::SetPitch(float pitch) {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->pitch = std::clamp(pitch, 0.0f, 8.0f);
+  Locked(voice, 0.0f, [&](AudioVoice& v) { return v.pitch = std::clamp(pitch, 0.0f, 8.0f); });
 }
 
-float AudioSource::Pitch() const {
-  if (!voice) return 1.0f;
-  Guard guard(AudioVoice::Lock());
-  return voice->pitch;
-}
+float AudioSource::Pitch() const { return Locked(voice, 1.0f, [](AudioVoice& v) { return v.pitch; }); }
 
 void AudioSource::SetVolume(float volume) {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->volume = std::clamp(volume, 0.0f, 1.0f);
+  Locked(voice, 0.0f, [&](AudioVoice& v) { return v.volume = std::clamp(volume, 0.0f, 1.0f); });
 }
 
-float AudioSource::Volume() const {
-  if (!voice) return 0.0f;
-  Guard guard(AudioVoice::Lock());
-  return voice->volume;
-}
+float AudioSource::Volume() const { return Locked(voice, 0.0f, [](AudioVoice& v) { return v.volume; }); }
 
 void AudioSource::SetLoop(bool loop) {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->loop = loop;
+  Locked(voice, false, [&](AudioVoice& v) { return v.loop = loop; });
 }
 
-bool AudioSource::Loop() const {
-  if (!voice) return false;
-  Guard guard(AudioVoice::Lock());
-  return voice->loop;
-}
+bool AudioSource::Loop() const { return Locked(voice, false, [](AudioVoice& v) { return v.loop; }); }
 
 void AudioSource::Play() {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->position = 0.0;
-  voice->playing = voice->clip && voice->clip->SampleCount() > 0;
+  Locked(voice, false, [](AudioVoice& v) {
+    v.position = 0.0;
+    return v.playing = v.clip && v.clip->SampleCount() > 0;
+  });
 }
 
 void AudioSource::Stop() {
-  if (!voice) return;
-  Guard guard(AudioVoice::Lock());
-  voice->playing = false;
-  voice->position = 0.0;
+  Locked(voice, false, [](AudioVoice& v) {
+    v.position = 0.0;
+    return v.playing = false;
+  });
 }
 
-bool AudioSource::IsPlaying() const {
-  if (!voice) return false;
-  Guard guard(AudioVoice::Lock());
-  return voice->playing;
-}
+bool AudioSource::IsPlaying() const { return Locked(voice, false, [](AudioVoice& v) { return v.playing; }); }
 
 float AudioSource::Time() const {
-  if (!voice) return 0.0f;
-  Guard guard(AudioVoice::Lock());
-  return voice->clip ? static_cast<float>(voice->position / voice->clip->Frequency()) : 0.0f;
+  return Locked(voice, 0.0f, [](AudioVoice& v) {
+    return v.clip ? static_cast<float>(v.position / v.clip->Frequency()) : 0.0f;
+  });
 }
