@@ -99,9 +99,10 @@ std::string Story::PipUi(std::string_view key, std::string_view fallback) {
 // --- Characters ------------------------------------------------------------------------------
 
 const Story::Character* Story::Find(std::string_view id) {
-  for (const Character& c : Characters())
-    if (c.id == id || c.slot == id) return &c;
-  return nullptr;
+  const auto& list = Characters();
+  const auto& names = S().firstByName;
+  const auto it = names.find(id);
+  return it == names.end() ? nullptr : &list[static_cast<size_t>(it->second)];
 }
 
 int32_t Story::IndexOf(std::string_view id) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <set>
 
 #include "engine/Log.h"
 #include "look/Theme.h"
@@ -205,6 +206,8 @@ void StoryParser::ReadCharacters(const Object& root) {
     if (!Theme::TryHex(Str(m, "color", "8A3FD1"), c.color)) c.color = Theme::Violet;
     c.villain = Bool(m, "villain", false);
     c.trust = Bool(m, "trust", c.index < 5 && !c.villain);
+    s.firstByName.emplace(c.id, c.index);  // emplace keeps an earlier character's claim
+    s.firstByName.emplace(c.slot, c.index);
     s.characters.push_back(std::move(c));
   });
 }
@@ -271,6 +274,7 @@ void StoryParser::ReadLevel(const Object& m) {
 
   const std::string number = std::to_string(level.level);
   const Array& names = List(m, "characters");
+  std::set<int32_t> inCast;
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string* name = StringOf(names[i]);
     if (!name && !names[i].IsNull())
@@ -281,8 +285,7 @@ void StoryParser::ReadLevel(const Object& m) {
       Log::Warning("[Story] level " + number + ": unknown character " + (name ? *name : ""));
       continue;
     }
-    if (std::find(level.cast.begin(), level.cast.end(), index) == level.cast.end())
-      level.cast.push_back(index);
+    if (inCast.insert(index).second) level.cast.push_back(index);
   }
   if (level.cast.empty()) {
     const std::string single = Str(m, "character", "");

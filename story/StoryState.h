@@ -15,6 +15,8 @@ struct Story::State {
   bool loaded = false;
   std::optional<std::string> overrideJson;
   std::vector<Character> characters;
+  // Each id and slot to the first character carrying it, for Find.
+  std::map<std::string, int32_t, std::less<>> firstByName;
   std::map<int32_t, Level> levels;
   std::vector<Line> prologue;
   std::vector<Line> epilogue;
