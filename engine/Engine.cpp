@@ -16,6 +16,9 @@
 #ifdef MJ_HAVE_TWEENS
 #include "engine/tween/Tweens.h"
 #endif
+#ifdef MJ_HAVE_AUDIO
+#include "engine/audio/AudioDevice.h"
+#endif
 
 namespace {
 
@@ -233,6 +236,9 @@ void Engine::Step(float unscaledDelta) {
   ForEachLive([](Component* c) { if (c->started) c->Update(); }, count);
 #ifdef MJ_HAVE_TWEENS
   Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
+#endif
+#ifdef MJ_HAVE_AUDIO
+  AudioDevice::Update(Time::unscaledDeltaTime);
 #endif
   ForEachLive([](Component* c) { if (c->started) c->LateUpdate(); }, count);
   FlushDestroyed();

@@ -4,7 +4,7 @@
 //   2. input: key states latched, queued pointer actions routed (EventSystem)
 //   3. Start for every component enabled since the last frame (creation order)
 //   4. Update for every enabled, active component (creation order)
-//   5. Tweens::Update(deltaTime, unscaledDeltaTime)
+//   5. Tweens::Update(deltaTime, unscaledDeltaTime), then AudioDevice::Update (headless mixing)
 //   6. LateUpdate
 //   7. destroy: nodes and components marked by Destroy get OnDisable/OnDestroy and are freed
 //   8. layout: rects of every canvas, size-change notices; then the draw list is built

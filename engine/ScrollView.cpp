@@ -47,7 +47,7 @@ Vector2 ScrollView::CalculateOffset(Vector2 delta) const {
   Vector2 offset;
   Node* view = View();
   if (!content || !view || movementType == Movement::Unrestricted) return offset;
-  const Rect vb = content->Parent() == view ? view->GetRect() : view->GetRect();
+  const Rect vb = view->GetRect();  // content is a child of the viewport
   const Rect cr = content->GetRect();
   const Vector3 lp = content->LocalPosition();
   Vector2 cmin{lp.x + cr.xMin(), lp.y + cr.yMin()};
@@ -101,7 +101,8 @@ void ScrollView::SetVerticalNormalizedPosition(float v) {
 void ScrollView::OnBeginDrag(const PointerEvent& e) {
   if (!content || !View()) return;
   dragging = true;
-  pointerStart = e.LocalIn(View());
+  // From the press, so the content stays under the finger across the drag threshold.
+  pointerStart = View()->ScreenToLocal(e.pressPosition);
   contentStart = content->anchoredPosition;
   velocity = {};
 }

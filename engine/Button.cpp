@@ -1,1 +1,0 @@
-// Button lives in EventSystem.cpp with the routing it depends on.

@@ -1,0 +1,37 @@
+#pragma once
+// Loads the game's resources by path without extension under Assets/Resources ("Fonts/Lilita
+// One SDF", "Art/coin", "UI/KestrelSdkGiftCode"). A missing resource is a normal answer (nullopt
+// or null), never an exception; a path that would leave the resource folder ("..", absolute) is
+// refused the same way with a warning. Loaded sprites, fonts, clips and templates are cached by
+// path, misses included, for the life of the process (ClearCache for tests).
+//   text      .txt, .json, or no extension
+//   sprite    .png, .jpg (whole image, 100 pixels per unit, pivot centre, bilinear)
+//   font      .ttf, .otf
+//   template  .json (a node tree: see UiTemplate.h)
+//   audio     .wav, .ogg (through AudioClip::Load)
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/Font.h"
+#include "engine/Texture.h"
+
+class UiTemplate;
+class AudioClip;
+
+class Resources {
+ public:
+  static std::optional<std::string> LoadText(const std::string& path);
+  static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
+  static std::shared_ptr<Texture> LoadTexture(const std::string& path);
+  static std::shared_ptr<Font> LoadFont(const std::string& path);
+  static std::shared_ptr<UiTemplate> LoadTemplate(const std::string& path);
+  static std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path);
+
+  // An image file to a texture (rows flipped to bottom-first); null when unreadable.
+  static std::shared_ptr<Texture> ReadImageFile(const std::string& file);
+  // True when `path` stays inside the resource folder.
+  static bool SafePath(const std::string& path);
+  static void ClearCache();
+};

@@ -1,0 +1,98 @@
+#include "engine/Engine.h"
+#include "engine/Label.h"
+#include "engine/Paths.h"
+#include "tests/engine/ui/UiFixture.h"
+
+namespace {
+
+class Text : public UiTest {
+ protected:
+  Label* Make(const std::string& value, Vector2 size, float fontSize = 40) {
+    Node* n = Box("Text", nullptr, {540, 960}, size);
+    auto* l = n->AddComponent<Label>();
+    l->font = Font::Load(Paths::ResourcesRoot() / "Fonts" / "Lilita One SDF.ttf");
+    l->text = value;
+    l->fontSize = fontSize;
+    return l;
+  }
+};
+
+TEST_F(Text, RichTextTagsAreParsedAndUnknownTagsStay) {
+  const auto chars = Label::Parse("a<i>b</i><size=70%>c</size><color=#FF0000>d</color><u>e", true, 0);
+  ASSERT_EQ(chars.size(), 8u);  // a b c d < u > e
+  EXPECT_EQ(chars[1].style & FontStyle::Italic, FontStyle::Italic);
+  EXPECT_EQ(chars[0].style, 0);
+  EXPECT_FLOAT_EQ(chars[2].relSize, 0.7f);
+  EXPECT_TRUE(chars[3].hasColor);
+  EXPECT_EQ(chars[3].color, Color(1, 0, 0, 1));
+  EXPECT_EQ(chars[4].cp, static_cast<uint32_t>('<'));
+  EXPECT_EQ(Label::Parse("<i>x", false, 0).size(), 4u) << "rich text off shows tags";
+}
+
+TEST_F(Text, AutoSizeShrinksToFitAndStopsAtTheMinimum) {
+  Label* l = Make("Open the Door!", {300, 100}, 60);
+  l->wordWrap = false;
+  l->autoSize = true;
+  l->fontSizeMin = 20;
+  l->fontSizeMax = 60;
+  const float fitted = l->RenderedFontSize();
+  EXPECT_LT(fitted, 60);
+  EXPECT_GT(fitted, 20);
+  EXPECT_LE(l->CurrentLayout().width, 300.01f);
+  l->fontSizeMax = 20;  // fits easily: the maximum is used
+  l->text = "Hi";
+  EXPECT_FLOAT_EQ(l->RenderedFontSize(), 20);
+  l->text = std::string(200, 'W');
+  l->fontSizeMax = 60;
+  EXPECT_FLOAT_EQ(l->RenderedFontSize(), 20) << "never below the minimum";
+}
+
+TEST_F(Text, WrapAndEllipsisAfterTheLinesThatFit) {
+  Label* l = Make("one two three four five six seven eight nine ten eleven twelve", {300, 1000}, 40);
+  l->wordWrap = true;
+  const int lines = l->LineCount();
+  EXPECT_GT(lines, 3);
+  EXPECT_FALSE(l->IsTruncated());
+  const float lineHeight = l->CurrentLayout().lines[1].top;
+  l->GetNode()->sizeDelta.y = lineHeight * 2.5f;  // room for two lines
+  l->overflow = Label::Overflow::Ellipsis;
+  EXPECT_EQ(l->LineCount(), 2);
+  EXPECT_TRUE(l->IsTruncated());
+  const auto& layout = l->CurrentLayout();
+  const auto& last = layout.lines.back();
+  EXPECT_EQ(layout.chars[last.glyphs.back().index].cp, 0x2026u);
+  EXPECT_LE(last.width, 300.01f);
+  l->maxVisibleLines = 1;
+  EXPECT_EQ(l->LineCount(), 1);
+}
+
+TEST_F(Text, PreferredSizesVisibleCharactersAndRaster) {
+  Label* l = Make("Hello", {1000, 100}, 50);
+  l->wordWrap = false;
+  const float w = l->PreferredWidth();
+  l->text = "Hello Hello";
+  EXPECT_GT(l->PreferredWidth(), 2 * w);
+  l->marginLeft = 30;
+  l->marginRight = 30;
+  EXPECT_NEAR(l->PreferredSize(1e9f, 1e9f).x, l->PreferredWidth(), 1e-3);
+  EXPECT_EQ(l->CharacterCount(), 11);
+  l->text = "<i>Hi</i>\nthere";
+  EXPECT_EQ(l->CharacterCount(), 7);
+
+  // Nothing visible draws nothing; outline and shadow make the raster larger.
+  l->maxVisibleCharacters = 0;
+  Headless::Step();
+  EXPECT_EQ(Engine::LastDrawList().QuadCount(), 0);
+  l->maxVisibleCharacters = 99999;
+  Headless::Step();
+  ASSERT_EQ(Engine::LastDrawList().batches.size(), 1u);
+  const auto plain = Engine::LastDrawList().batches[0].texture;
+  const int plainW = plain->Width();
+  l->material.outlineWidth = 0.25f;
+  l->material.underlay = true;
+  l->material.underlayOffset = {0, -0.6f};
+  Headless::Step();
+  EXPECT_GT(Engine::LastDrawList().batches[0].texture->Width(), plainW);
+}
+
+}  // namespace
