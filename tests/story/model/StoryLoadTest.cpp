@@ -193,6 +193,7 @@ TEST_F(StoryLoad, MissingResourceLogsOnceAndStaysEmpty) {
   EXPECT_TRUE(Story::Riddles().empty());
   EXPECT_EQ(Story::For(1), nullptr);
   ::unsetenv("MOONLIT_JARS_ROOT");
+  fs::remove_all(root);
   ASSERT_EQ(capture.Entries().size(), 1u);
   EXPECT_EQ(capture.Entries()[0].level, Log::Level::Error);
   EXPECT_EQ(capture.Entries()[0].text, "[Story] story json missing or broken");
@@ -207,6 +208,7 @@ TEST_F(StoryLoad, ReadsTheResourceWhenNoTextIsGiven) {
   Story::Reset();
   ASSERT_EQ(Story::Characters().size(), 1u);
   ::unsetenv("MOONLIT_JARS_ROOT");
+  fs::remove_all(root);
   EXPECT_EQ(Story::Characters()[0].name, "Ada");
 }
 
