@@ -163,38 +163,34 @@ TEST_F(WebRequestTest, AbortAndDestroyStopAnUnfinishedTransferPromptly) {
   EXPECT_EQ(never->Error(), "Request aborted");
 }
 
+// One GET against a server that answers once; waits for the result.
+std::unique_ptr<WebRequest> FetchOnce(const std::string& response, const std::string& path) {
+  OneShotServer server(response);
+  auto request = WebRequest::Get(server.Url(path));
+  request->SetTimeout(5);
+  request->Send();
+  EXPECT_TRUE(WaitDone(*request));
+  return request;
+}
+
 TEST_F(WebRequestTest, HttpStatusAndBody) {
-  {
-    OneShotServer server("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello");
-    auto ok = WebRequest::Get(server.Url("/catalog"));
-    ok->SetTimeout(5);
-    ok->Send();
-    ASSERT_TRUE(WaitDone(*ok));
-    EXPECT_EQ(ok->GetResult(), Result::Success) << ok->Error();
-    EXPECT_EQ(ok->ResponseCode(), 200);
-    EXPECT_EQ(ok->Text(), "hello");
-  }
-  {
-    OneShotServer server("HTTP/1.1 404 Not Found\r\nContent-Length: 7\r\nConnection: close\r\n\r\nmissing");
-    auto notFound = WebRequest::Get(server.Url("/none"));
-    notFound->SetTimeout(5);
-    notFound->Send();
-    ASSERT_TRUE(WaitDone(*notFound));
-    EXPECT_EQ(notFound->GetResult(), Result::ProtocolError);
-    EXPECT_EQ(notFound->ResponseCode(), 404);
-    EXPECT_EQ(notFound->Error(), "HTTP/1.1 404");
-    EXPECT_EQ(notFound->Text(), "missing");
-  }
-  {
-    // A redirect may not lead to a local file.
-    OneShotServer server("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n");
-    auto redirected = WebRequest::Get(server.Url("/r"));
-    redirected->SetTimeout(5);
-    redirected->Send();
-    ASSERT_TRUE(WaitDone(*redirected));
-    EXPECT_NE(redirected->GetResult(), Result::Success);
-    EXPECT_EQ(redirected->Text().find("root:"), std::string::npos);
-  }
+  auto ok = FetchOnce("HTTP/1.1 200 OK\r\nContent-Length: 5\r\nConnection: close\r\n\r\nhello", "/catalog");
+  EXPECT_EQ(ok->GetResult(), Result::Success) << ok->Error();
+  EXPECT_EQ(ok->ResponseCode(), 200);
+  EXPECT_EQ(ok->Text(), "hello");
+
+  auto notFound =
+      FetchOnce("HTTP/1.1 404 Not Found\r\nContent-Length: 7\r\nConnection: close\r\n\r\nmissing", "/none");
+  EXPECT_EQ(notFound->GetResult(), Result::ProtocolError);
+  EXPECT_EQ(notFound->ResponseCode(), 404);
+  EXPECT_EQ(notFound->Error(), "HTTP/1.1 404");
+  EXPECT_EQ(notFound->Text(), "missing");
+
+  // A redirect may not lead to a local file.
+  auto redirected =
+      FetchOnce("HTTP/1.1 302 Found\r\nLocation: file:///etc/passwd\r\nContent-Length: 0\r\n\r\n", "/r");
+  EXPECT_NE(redirected->GetResult(), Result::Success);
+  EXPECT_EQ(redirected->Text().find("root:"), std::string::npos);
 }
 
 }  // namespace
