@@ -7,6 +7,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/sdl/Offscreen.h"
@@ -103,6 +104,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     SDL_Quit();
     return 1;
   }
+  SDL_StopTextInput();
   SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
@@ -185,6 +187,11 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     const float dt = static_cast<float>((now - last) / freq);
     last = now;
     Engine::Step(dt);
+    // Text input (and a phone's keyboard) only while a field has focus.
+    if (InputField::AnyFocused() != static_cast<bool>(SDL_IsTextInputActive())) {
+      if (InputField::AnyFocused()) SDL_StartTextInput();
+      else SDL_StopTextInput();
+    }
     renderer->Draw(Engine::LastDrawList());
     if (!o.screenshot.empty() && o.frames > 0 && frame == o.frames - 1) {
       std::vector<uint8_t> rgba;

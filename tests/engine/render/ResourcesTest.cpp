@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "engine/AspectRatioFitter.h"
+#include "engine/Button.h"
+#include "engine/Canvas.h"
+#include "engine/InputField.h"
+#include "engine/Input.h"
+#include "engine/Label.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Resources.h"
+#include "engine/UiTemplate.h"
+#include "engine/headless/Headless.h"
+
+namespace {
+
+TEST(Resources, MissingAndEscapingPathsAreAPlainNone) {
+  Log::Capture capture;
+  EXPECT_FALSE(Resources::LoadText("Nope/none").has_value());
+  EXPECT_EQ(Resources::LoadSprite("Art/does_not_exist"), nullptr);
+  EXPECT_EQ(Resources::LoadSprite("Art/does_not_exist"), nullptr) << "misses are cached too";
+  EXPECT_EQ(Resources::LoadFont("Fonts/Missing"), nullptr);
+  EXPECT_EQ(Resources::LoadTemplate("UI/Missing"), nullptr);
+  EXPECT_EQ(Resources::LoadAudioClip("Audio/missing"), nullptr);
+  for (const char* bad : {"../README", "Fonts/../../CMakeLists", "/etc/passwd", ""}) {
+    EXPECT_FALSE(Resources::SafePath(bad)) << bad;
+    EXPECT_FALSE(Resources::LoadText(bad).has_value()) << bad;
+  }
+  EXPECT_TRUE(Resources::SafePath("Portraits/ada_o1"));
+  EXPECT_NE(Resources::LoadFont("Fonts/Poetsen One SDF"), nullptr);
+}
+
+TEST(UiTemplate, BuildsTheTreeAndRejectsMalformedInput) {
+  Headless::Start(540, 960);
+  Node* canvas = Node::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  const char* json = R"({
+    "name": "Panel", "anchorMin": [0, 0], "anchorMax": [1, 1], "offsetMin": [10, 20], "offsetMax": [-10, -20],
+    "components": [ { "type": "CanvasGroup", "alpha": 0.5 } ],
+    "children": [
+      { "name": "Bg", "children": [
+        { "name": "Field", "sizeDelta": [400, 80],
+          "components": [ { "type": "Image", "color": "#202020CC" },
+                          { "type": "InputField", "characterLimit": 4 } ],
+          "children": [ { "name": "Text", "components": [ { "type": "Label", "fontSize": 40, "alignment": "Center" } ] },
+                        { "name": "Placeholder", "components": [ { "type": "Label", "text": "Code" } ] } ] } ] },
+      { "name": "ClaimBtn", "active": false, "components": [ { "type": "Image" }, { "type": "Button" } ] } ] })";
+  std::shared_ptr<UiTemplate> t;
+  std::string error;
+  ASSERT_TRUE(UiTemplate::Parse(json, t, error)) << error;
+  EXPECT_EQ(t->RootName(), "Panel");
+  Node* a = t->Instantiate(canvas);
+  Node* b = t->Instantiate(canvas);
+  ASSERT_NE(a, b);
+  EXPECT_FLOAT_EQ(a->OffsetMin().y, 20);
+  EXPECT_FALSE(a->Find("ClaimBtn")->ActiveSelf());
+  ASSERT_NE(a->Find("ClaimBtn")->GetComponent<Button>(), nullptr);
+  auto* field = a->Find("Bg/Field")->GetComponent<InputField>();
+  ASSERT_NE(field, nullptr);
+  field->ActivateInputField();
+  Input::QueueText("ab\x01" "cdef");
+  Headless::Step();
+  EXPECT_EQ(field->Text(), "abcd") << "control characters dropped, limit kept";
+  EXPECT_EQ(a->Find("Bg/Field/Text")->GetComponent<Label>()->text, "abcd");
+  EXPECT_FALSE(a->Find("Bg/Field/Placeholder")->ActiveSelf());
+
+  for (const char* bad : {"{", R"({"name": ""})", R"({"name": "A", "components": [{"type": "Hologram"}]})",
+                          R"({"name": "A", "sizeDelta": [1]})", R"({"name": "A", "children": [{"name": 5}]})",
+                          R"({"name": "A", "components": [{"type": "Image", "color": "red"}]})"}) {
+    std::shared_ptr<UiTemplate> none;
+    EXPECT_FALSE(UiTemplate::Parse(bad, none, error)) << bad;
+    EXPECT_FALSE(error.empty());
+  }
+}
+
+TEST(AspectRatioFitter, EnvelopeCoversAndFitStaysInside) {
+  Headless::Start(540, 960);
+  Node* canvas = Node::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* area = Node::Create("Area", canvas);
+  area->sizeDelta = {1000, 1080};
+  Node* pic = Node::Create("Pic", area);
+  auto* f = pic->AddComponent<AspectRatioFitter>();
+  f->aspectRatio = 2;
+  f->aspectMode = AspectRatioFitter::Mode::FitInParent;
+  f->Apply();
+  EXPECT_NEAR(pic->Size().x, 1000, 1e-3);
+  EXPECT_NEAR(pic->Size().y, 500, 1e-3);
+  f->aspectMode = AspectRatioFitter::Mode::EnvelopeParent;
+  f->Apply();
+  EXPECT_NEAR(pic->Size().x, 2160, 1e-3);
+  EXPECT_NEAR(pic->Size().y, 1080, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Real frames through SDL's offscreen driver: a known scene, a few pixels read back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Image.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/RawImage.h"
+#include "engine/RectClip.h"
+#include "engine/Resources.h"
+#include "engine/headless/Headless.h"
+#include "engine/sdl/Offscreen.h"
+
+namespace {
+
+struct Rgba {
+  int r, g, b, a;
+};
+
+class Screenshot : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Headless::Start(200, 100);
+    Node::Create("Cam")->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+    canvas = Node::Create("Canvas");
+    canvas->AddComponent<Canvas>();  // 1 unit = 1 pixel
+  }
+  Rgba At(int x, int y) const {  // y from the top
+    const size_t i = (static_cast<size_t>(y) * 200 + x) * 4;
+    return {pixels[i], pixels[i + 1], pixels[i + 2], pixels[i + 3]};
+  }
+  void Render() {
+    std::string error;
+    ASSERT_TRUE(Headless::Render(pixels, error)) << error;
+    ASSERT_EQ(pixels.size(), 200u * 100 * 4);
+  }
+  Node* canvas = nullptr;
+  std::vector<uint8_t> pixels;
+};
+
+TEST_F(Screenshot, ClearColourImageTintClipAndPointFilteredTexture) {
+  // Left half: a red image; a half-transparent white one over its top-left quarter.
+  Node* red = Node::Create("Red", canvas);
+  red->anchorMin = {0, 0};
+  red->anchorMax = {0.5f, 1};
+  red->sizeDelta = {0, 0};
+  red->AddComponent<Image>()->color = {1, 0, 0, 1};
+  Node* veil = Node::Create("Veil", red);
+  veil->anchorMin = {0, 0.5f};
+  veil->anchorMax = {0.5f, 1};
+  veil->sizeDelta = {0, 0};
+  veil->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
+
+  // Right half: a clip 40 wide showing part of a 2 x 1 texture (green | white) 80 wide.
+  Node* clip = Node::Create("Clip", canvas);
+  clip->anchorMin = clip->anchorMax = {0.75f, 0.5f};
+  clip->sizeDelta = {40, 100};
+  clip->AddComponent<RectClip>();
+  Node* pic = Node::Create("Pic", clip);
+  pic->sizeDelta = {80, 60};
+  auto tex = Texture::Create(2, 1, FilterMode::Point);
+  tex->SetPixel(0, 0, {0, 255, 0, 255});
+  tex->SetPixel(1, 0, {255, 255, 255, 255});
+  tex->Apply();
+  pic->AddComponent<RawImage>()->texture = tex;
+
+  Render();
+  auto expect = [&](int x, int y, Rgba want, int tol = 3) {
+    const Rgba got = At(x, y);
+    EXPECT_NEAR(got.r, want.r, tol) << x << "," << y;
+    EXPECT_NEAR(got.g, want.g, tol) << x << "," << y;
+    EXPECT_NEAR(got.b, want.b, tol) << x << "," << y;
+  };
+  expect(70, 80, {255, 0, 0, 255});       // red
+  expect(20, 20, {255, 128, 128, 255}, 4); // white at half over red
+  expect(135, 50, {0, 255, 0, 255});      // texel 0, inside the clip
+  expect(165, 50, {255, 255, 255, 255});  // texel 1, sharp edge (point filtering)
+  expect(125, 50, {0, 0, 255, 255});      // the texture is wider than the clip: cut away
+  expect(150, 10, {0, 0, 255, 255});      // above the picture: clear colour
+  EXPECT_FALSE(Offscreen::RendererName().empty());
+
+  // Re-uploading a changed texture shows the new pixels.
+  tex->SetPixel(0, 0, {255, 0, 255, 255});
+  tex->Apply();
+  Render();
+  expect(135, 50, {255, 0, 255, 255});
+}
+
+TEST_F(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
+  Node* n = Node::Create("Text", canvas);
+  n->Stretch();
+  auto* l = n->AddComponent<Label>();
+  l->font = Resources::LoadFont("Fonts/Lilita One SDF");
+  ASSERT_NE(l->font, nullptr);
+  l->text = "III";
+  l->fontSize = 80;
+  l->color = {1, 1, 0, 1};
+  l->alignment = Label::Align::Center;
+  Render();
+  int yellow = 0;
+  for (int y = 0; y < 100; ++y)
+    for (int x = 0; x < 200; ++x) {
+      const Rgba p = At(x, y);
+      if (p.r > 200 && p.g > 200 && p.b < 60) ++yellow;
+    }
+  EXPECT_GT(yellow, 300);
+  const auto file = std::filesystem::temp_directory_path() / "mj_engine_shot.png";
+  std::string error;
+  ASSERT_TRUE(Headless::Screenshot(file.string(), error)) << error;
+  EXPECT_GT(std::filesystem::file_size(file), 100u);
+  std::filesystem::remove(file);
+}
+
+}  // namespace
