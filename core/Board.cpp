@@ -98,7 +98,14 @@ void Board::Stamp(const Piece& p, int32_t v) {
   StampAt(p, p.X, p.Y, v);
 }
 
+void Board::CheckOwn(const Piece& p, const char* operation) const {
+  if (p.Id < 0 || p.Id >= static_cast<int32_t>(Pieces.size()) || &Pieces[p.Id] != &p) {
+    throw std::invalid_argument(std::string(operation) + " needs a jar of this board (Get(id)), not a copy");
+  }
+}
+
 void Board::Move(Piece& p, int32_t x, int32_t y) {
+  CheckOwn(p, "Board::Move");
   CheckInside(p, p.X, p.Y, "Board::Move");
   CheckInside(p, x, y, "Board::Move");
   StampAt(p, p.X, p.Y, Empty);
@@ -108,6 +115,7 @@ void Board::Move(Piece& p, int32_t x, int32_t y) {
 }
 
 void Board::Remove(Piece& p) {
+  CheckOwn(p, "Board::Remove");
   if (!p.Alive) return;
   Stamp(p, Empty);
   p.Alive = false;

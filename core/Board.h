@@ -41,8 +41,9 @@ class Board {
   void Add(Piece p);
   void Stamp(const Piece& p, int32_t v);
   // Moves p's cells to anchor (x, y). No legality check: callers check Reachable first.
+  // p must be this board's own jar (Get(id)), not a copy: std::invalid_argument otherwise.
   void Move(Piece& p, int32_t x, int32_t y);
-  // Removes a live jar and counts every other seal down by one.
+  // Removes a live jar (this board's own) and counts every other seal down by one.
   void Remove(Piece& p);
 
   // Anchor positions p can slide to, breadth-first from its current position (listed first),
@@ -66,6 +67,7 @@ class Board {
 
  private:
   [[noreturn]] static void NoColumn(int32_t col);
+  void CheckOwn(const Piece& p, const char* operation) const;
   // Throws IndexError unless every cell of p at anchor (x, y) lies inside the grid.
   void CheckInside(const Piece& p, int32_t x, int32_t y, const char* operation) const;
   void StampAt(const Piece& p, int32_t x, int32_t y, int32_t v);

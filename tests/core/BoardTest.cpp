@@ -141,6 +141,12 @@ TEST(Board, OutsideCellsAreIndexErrors) {
   EXPECT_THROW(b.Get(-1), IndexError);
   EXPECT_FALSE(b.Fits(b.Get(0), 0, 1));
   EXPECT_THROW(Board(-1, 3), std::invalid_argument);
+
+  // A copy of a jar is not the board's jar: moving it would leave the board's own jar behind.
+  Piece copy = b.Get(0);
+  EXPECT_THROW(b.Move(copy, 1, 0), std::invalid_argument);
+  EXPECT_THROW(b.Remove(copy), std::invalid_argument);
+  EXPECT_EQ(b.Occ, occ);
 }
 
 TEST(Board, CloneAndCopyFromRestoreInPlace) {
