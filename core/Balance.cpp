@@ -7,6 +7,9 @@
 
 namespace {
 using S = Balance::LevelSpec;
+
+// Results are whole numbers; absurd inputs saturate instead of overflowing the conversion.
+int32_t ToInt(double v) { return static_cast<int32_t>(std::clamp(v, -2147483648.0, 2147483647.0)); }
 }  // namespace
 
 // level, colors, rows, holes, stones, maxPiece, invert, flat, frozen
@@ -65,15 +68,15 @@ int32_t Balance::MoveLimit(int32_t level, int32_t solutionMoves, const std::vect
   } else {
     v = std::ceil((1.8 - 0.4 * t) * s);
   }
-  return static_cast<int32_t>(std::max(std::ceil(1.2 * s) + 3.0, v));
+  return ToInt(std::max(std::ceil(1.2 * s) + 3.0, v));
 }
 
 int32_t Balance::MoveLimit(int32_t level, int32_t solutionMoves) { return MoveLimit(level, solutionMoves, {}); }
 
 int32_t Balance::ExtraMoves(int32_t limit) {
-  return static_cast<int32_t>(std::max(10.0, 5.0 * Numbers::Nearest(limit * 0.1 / 5.0)));
+  return ToInt(std::max(10.0, 5.0 * Numbers::Nearest(limit * 0.1 / 5.0)));
 }
 
 int32_t Balance::ExtraMovesCost(int32_t level, int32_t bought) {
-  return static_cast<int32_t>(10.0 * Numbers::Nearest(std::pow(1.5, bought) * (3.0 * level + 60.0) / 10.0));
+  return ToInt(10.0 * Numbers::Nearest(std::pow(1.5, bought) * (3.0 * level + 60.0) / 10.0));
 }

@@ -42,6 +42,7 @@ TEST(Balance, Economy) {
   EXPECT_EQ(Balance::ExtraMovesCost(1, 2), 140);
   EXPECT_EQ(Balance::ExtraMovesCost(50, 0), 210);
   EXPECT_EQ(Balance::ExtraMovesCost(50, 1), 320);  // 31.5 goes to 32
+  EXPECT_EQ(Balance::ExtraMovesCost(50, 200), INT32_MAX);  // saturates
 }
 
 TEST(Balance, MoveLimit) {
@@ -58,4 +59,5 @@ TEST(Balance, MoveLimit) {
   // The playout percentile never drops the limit below 1.2 x solution + 3.
   EXPECT_EQ(Balance::MoveLimit(1, 10, {1, 1, 1, 1, 1}), 15);
   EXPECT_EQ(Balance::MoveLimit(1, 0), 3);
+  EXPECT_EQ(Balance::MoveLimit(1, INT32_MAX), INT32_MAX);
 }
