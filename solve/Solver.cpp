@@ -192,6 +192,11 @@ std::vector<Solver::Config> Solver::Roots(const Round& s) const {
 }
 
 std::vector<Solver::Candidate> Solver::Candidates(const Round& s) const {
+  if (CompactSearch && s.Board.Cols * s.Board.Rows <= 64 && s.Board.Cols > 0) return CompactCandidates(s);
+  return BoardCandidates(s);
+}
+
+std::vector<Solver::Candidate> Solver::BoardCandidates(const Round& s) const {
   std::vector<Candidate> list;
   std::unordered_set<uint64_t> keys;
   std::unordered_set<uint64_t> hashes{s.Board.Hash()};
@@ -254,6 +259,158 @@ std::vector<Solver::Candidate> Solver::Candidates(const Round& s) const {
           const std::vector<Step>* np = &next->Path;
           const int32_t depth = next->Depth;
           queue.push_back({std::move(next), nb, np, depth});
+        }
+      }
+    }
+  }
+  return list;
+}
+
+// The same breadth-first search over configurations as BoardCandidates, on a compact form: a
+// configuration is the anchor of every jar plus a 64-bit occupancy mask, linked to its parent by
+// the step that made it, and configurations are told apart by a Zobrist hash of the anchors
+// (arrangements that Board::Hash tells apart, up to 64-bit collisions; seals do not change
+// during the search). Visits, keys and first paths come out in the same order.
+std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
+  const ::Board& base = s.Board;
+  const int32_t cols = base.Cols, rows = base.Rows, cells = cols * rows;
+  const int32_t jars = static_cast<int32_t>(base.Pieces.size());
+  const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
+
+  // Per jar: the cells it covers at each anchor (0 where it does not fit inside the board),
+  // its cell offsets, and a random key per anchor.
+  std::vector<uint64_t> cover(static_cast<size_t>(jars) * cells, 0), valid(jars, 0), zobrist(cover.size());
+  std::vector<std::vector<int32_t>> offsets(jars);
+  uint64_t mix = 0x9e3779b97f4a7c15ULL;
+  for (int32_t j = 0; j < jars; ++j) {
+    const Piece& p = base.Pieces[j];
+    int32_t w = 1, h = 1;
+    for (int32_t i = 0; i < p.Size(); ++i) {
+      offsets[j].push_back(p.Dx()[i] + p.Dy()[i] * cols);
+      w = std::max(w, p.Dx()[i] + 1);
+      h = std::max(h, p.Dy()[i] + 1);
+    }
+    for (int32_t a = 0; a < cells; ++a) {
+      mix += 0x9e3779b97f4a7c15ULL;
+      uint64_t z = mix;
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+      zobrist[static_cast<size_t>(j) * cells + a] = z ^ (z >> 31);
+      const int32_t x = a % cols, y = a / cols;
+      if (x + w > cols || y + h > rows) continue;
+      valid[j] |= uint64_t{1} << a;
+      uint64_t m = 0;
+      for (int32_t o : offsets[j]) m |= uint64_t{1} << (a + o);
+      cover[static_cast<size_t>(j) * cells + a] = m;
+    }
+  }
+  std::vector<uint8_t> movable(jars), drains(static_cast<size_t>(jars) * cells, 0);
+  for (int32_t j = 0; j < jars; ++j) movable[j] = Movable(base.Pieces[j]);
+
+  struct Node {
+    int32_t parent;  // -1 for a starting configuration
+    int32_t root;    // index into rootPaths for a starting configuration
+    Step step;
+    int32_t depth;
+    uint64_t occupied;
+  };
+  std::vector<Node> nodes;
+  std::vector<int16_t> anchors;  // jars entries per node
+  std::vector<std::vector<Step>> rootPaths;
+  std::unordered_set<uint64_t> hashes;
+  std::deque<std::pair<int32_t, uint64_t>> queue;  // node, hash
+
+  auto addStart = [&](const ::Board& b, std::vector<Step> path) {
+    uint64_t hash = 0, occupied = 0;
+    for (int32_t i = 0; i < cells; ++i) {
+      if (b.Occ[i] != ::Board::Empty) occupied |= uint64_t{1} << i;
+    }
+    for (int32_t j = 0; j < jars; ++j) {
+      const Piece& p = b.Pieces[j];
+      const int32_t a = p.X + p.Y * cols;
+      hash ^= zobrist[static_cast<size_t>(j) * cells + std::clamp(a, 0, cells - 1)];
+      anchors.push_back(static_cast<int16_t>(a));
+    }
+    if (!hashes.insert(hash).second) {
+      anchors.resize(anchors.size() - jars);
+      return;
+    }
+    nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied});
+    rootPaths.push_back(std::move(path));
+    queue.emplace_back(static_cast<int32_t>(nodes.size()) - 1, hash);
+  };
+  addStart(base, {});
+  for (Config& root : Roots(s)) addStart(root.Board, std::move(root.Path));
+
+  auto pathOf = [&](int32_t node, const Step& last) {
+    std::vector<Step> tail{last};
+    while (nodes[node].parent >= 0) {
+      tail.push_back(nodes[node].step);
+      node = nodes[node].parent;
+    }
+    std::vector<Step> path = rootPaths[nodes[node].root];
+    path.insert(path.end(), tail.rbegin(), tail.rend());
+    return path;
+  };
+
+  std::vector<Candidate> list;
+  std::unordered_set<uint64_t> keys;
+  std::vector<int32_t> reach;
+  reach.reserve(cells);
+  int32_t taken = 0;
+  while (!queue.empty() && taken < MaxStates) {
+    const auto [index, hash] = queue.front();
+    queue.pop_front();
+    ++taken;
+    const uint64_t occupied = nodes[index].occupied;
+    const int32_t depth = nodes[index].depth;
+    for (int32_t j = 0; j < jars; ++j) {
+      if (!movable[j]) continue;
+      const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
+      const size_t row = static_cast<size_t>(j) * cells;
+      const uint64_t free = ~(occupied & ~cover[row + home]) & all;
+      uint64_t fit = valid[j];
+      for (int32_t o : offsets[j]) fit &= free >> o;
+      // Breadth-first from home, neighbours right, left, down, up: Board::Reachable's order.
+      reach.clear();
+      reach.push_back(home);
+      uint64_t seen = uint64_t{1} << home;
+      for (size_t head = 0; head < reach.size(); ++head) {
+        const int32_t at = reach[head];
+        const int32_t x = at % cols, y = at / cols;
+        const int32_t next[4] = {x + 1 < cols ? at + 1 : -1, x > 0 ? at - 1 : -1, y + 1 < rows ? at + cols : -1,
+                                 y > 0 ? at - cols : -1};
+        for (int32_t n : next) {
+          if (n < 0) continue;
+          const uint64_t bit = uint64_t{1} << n;
+          if ((seen & bit) || !(fit & bit)) continue;
+          seen |= bit;
+          reach.push_back(n);
+        }
+      }
+      const Piece& p = base.Pieces[j];
+      for (size_t r = 1; r < reach.size(); ++r) {
+        const int32_t cell = reach[r];
+        const int32_t x = cell % cols, y = cell / cols;
+        uint8_t& known = drains[row + cell];
+        if (known == 0) known = s.WouldDrain(p, x, y) ? 2 : 1;
+        if (known == 2) {
+          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (IntakeMask(p, x, y) << 8);
+          if (keys.insert(key).second) {
+            Candidate c;
+            c.Path = pathOf(index, Step{j, x, y});
+            c.Piece = j;
+            list.push_back(std::move(c));
+          }
+        } else if (depth + 1 < MaxDepth) {
+          const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
+          if (!hashes.insert(moved).second) continue;
+          nodes.push_back({index, -1, Step{j, x, y}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell]});
+          const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
+          anchors.resize(to + jars);
+          std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(from), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
+          anchors[to + j] = static_cast<int16_t>(cell);
+          queue.emplace_back(static_cast<int32_t>(nodes.size()) - 1, moved);
         }
       }
     }

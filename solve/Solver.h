@@ -45,6 +45,9 @@ class Solver {
   int64_t Deadline = 0;  // a Now() timestamp; 0 or less: no deadline
   int32_t Simulate = 6;
   int32_t LastPlayoutDrags = 0;
+  // Candidates runs on a compact copy of the board (up to 64 cells); false uses Board itself.
+  // Both give the same list; the switch is for tests.
+  bool CompactSearch = true;
   std::optional<Round> LastGreedy;
 
   static constexpr int32_t SettleTicks = 20000;
@@ -58,6 +61,8 @@ class Solver {
 
   std::vector<Candidate> Candidates(const Round& s) const;
   std::vector<Config> Roots(const Round& s) const;
+  std::vector<Candidate> BoardCandidates(const Round& s) const;
+  std::vector<Candidate> CompactCandidates(const Round& s) const;
   static void SinkPiece(const Round& s, Board& board, Piece& p, std::vector<Step>& path);
   static uint64_t IntakeMask(const Piece& p, int32_t x, int32_t y);
   static Round Apply(const Round& s, const std::vector<Step>& path);

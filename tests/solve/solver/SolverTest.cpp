@@ -176,3 +176,39 @@ TEST(Solver, SearchShortcutsMatchTheBoard) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Solver, CompactSearchFindsTheSameCandidatesAsTheBoardSearch) {
+  const Picture picture = Picture::Synthetic(8, 7);
+  int32_t compared = 0;
+  for (int32_t levelNo : {3, 12, 16, 31, 45}) {
+    const LevelData level = Generated(levelNo, picture);
+    Round r = Round::FromLevel(level, picture);
+    r.Settle(Solver::SettleTicks);
+    SeededRandom random(levelNo);
+    for (int step = 0; step < 6 && !r.Won(); ++step) {
+      for (int32_t depth : {2, 3, 4}) {
+        Solver compact, board;
+        compact.MaxDepth = board.MaxDepth = depth;
+        compact.MaxStates = board.MaxStates = 400;
+        board.CompactSearch = false;
+        const auto a = compact.Candidates(r);
+        const auto b = board.Candidates(r);
+        ASSERT_EQ(a.size(), b.size()) << "level " << levelNo << " step " << step;
+        for (size_t i = 0; i < a.size(); ++i) {
+          ASSERT_EQ(a[i].Piece, b[i].Piece);
+          ASSERT_EQ(Text(a[i].Path), Text(b[i].Path));
+        }
+        ++compared;
+      }
+      // Move on by a random macro move, or a random slide when there is none.
+      const auto list = Solver().Candidates(r);
+      if (list.empty()) break;
+      r = Solver::Apply(r, list[random.Next(static_cast<int32_t>(list.size()))].Path);
+    }
+  }
+  EXPECT_GT(compared, 20);
+}
+
+}  // namespace

@@ -1,0 +1,153 @@
+// Speed of the solver on the shipped levels: the hint (game settings) and the stuck check on the
+// start position and on a mid-game position (after half of the stored solution) of every level,
+// one macro-move Apply, and one LevelGen Make + Evaluate. The summaries report the median and the
+// worst position as counters (milliseconds, one core).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/Balance.h"
+#include "core/LevelData.h"
+#include "core/Picture.h"
+#include "core/Round.h"
+#include "solve/LevelGen.h"
+#include "solve/Solver.h"
+
+namespace {
+
+std::optional<std::string> Read(const std::string& name) {
+  std::ifstream in(std::string(MJ_SOURCE_ROOT) + "/Assets/Resources/Levels/" + name + ".txt", std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+struct Position {
+  int32_t level;
+  bool mid;
+  Round round;
+};
+
+// Start and mid-game positions of every shipped level that has its files.
+const std::vector<Position>& Positions() {
+  static const std::vector<Position> positions = [] {
+    std::vector<Position> list;
+    for (int32_t level = 1; level <= Balance::Levels; ++level) {
+      char two[8];
+      std::snprintf(two, sizeof two, "%02d", level);
+      const auto levelText = Read(std::string("level_") + two);
+      const auto picText = Read(std::string("pic_") + two);
+      if (!levelText || !picText) continue;
+      const LevelData data = LevelData::Parse(*levelText);
+      const Picture picture = Picture::Parse(*picText);
+      Round start = Round::FromLevel(data, picture);
+      start.Settle(Solver::SettleTicks);
+      Round mid = start.Clone();
+      for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
+        const Step& s = data.Solution[i];
+        mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
+        mid.Settle(Solver::SettleTicks);
+      }
+      list.push_back({level, false, std::move(start)});
+      list.push_back({level, true, std::move(mid)});
+    }
+    return list;
+  }();
+  return positions;
+}
+
+double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void Summarise(benchmark::State& state, std::vector<double> times) {
+  if (times.empty()) {
+    state.SkipWithError("no shipped levels found");
+    return;
+  }
+  std::sort(times.begin(), times.end());
+  state.counters["positions"] = static_cast<double>(times.size());
+  state.counters["median_ms"] = times[times.size() / 2];
+  state.counters["p90_ms"] = times[times.size() * 9 / 10];
+  state.counters["worst_ms"] = times.back();
+}
+
+// Runs `work` once per position (start and/or mid) and reports the spread.
+template <typename Work>
+void OverPositions(benchmark::State& state, int which, Work work) {
+  std::vector<double> times;
+  for (auto _ : state) {
+    times.clear();
+    for (const Position& p : Positions()) {
+      if ((which == 0 && p.mid) || (which == 1 && !p.mid)) continue;
+      const auto t0 = std::chrono::steady_clock::now();
+      work(p.round);
+      times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+    }
+  }
+  Summarise(state, times);
+}
+
+void HintSearch(const Round& r) {
+  // The game screen's hint: a clone of the position and a solver with its settings.
+  Solver solver;
+  solver.MaxStates = 1500;
+  solver.NodeBudget = 160;
+  solver.MaxDepth = 4;
+  benchmark::DoNotOptimize(solver.Hint(r.Clone()));
+}
+
+void StuckCheck(const Round& r) {
+  Solver solver;
+  solver.MaxStates = 1500;
+  solver.NodeBudget = 300;
+  solver.MaxDepth = 4;
+  benchmark::DoNotOptimize(solver.Candidates(r).empty());
+}
+
+void BM_HintStart(benchmark::State& state) { OverPositions(state, 0, HintSearch); }
+void BM_HintMid(benchmark::State& state) { OverPositions(state, 1, HintSearch); }
+void BM_HintAll(benchmark::State& state) { OverPositions(state, 2, HintSearch); }
+void BM_StuckCheckAll(benchmark::State& state) { OverPositions(state, 2, StuckCheck); }
+
+void BM_ApplyFirstCandidate(benchmark::State& state) {
+  std::vector<std::pair<const Round*, Solver::Candidate>> moves;
+  for (const Position& p : Positions()) {
+    auto list = Solver().Candidates(p.round);
+    if (!list.empty()) moves.emplace_back(&p.round, list.front());
+  }
+  for (auto _ : state) {
+    for (const auto& [round, c] : moves) benchmark::DoNotOptimize(Solver::Apply(*round, c.Path).Sand.Grains());
+  }
+  state.counters["applies"] = static_cast<double>(moves.size());
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(moves.size()));
+}
+
+void BM_MakeAndEvaluate(benchmark::State& state) {
+  const int32_t level = static_cast<int32_t>(state.range(0));
+  const Balance::LevelSpec& spec = Balance::ForLevel(level);
+  const Picture picture = Picture::Synthetic(spec.colors, level);
+  for (auto _ : state) {
+    int32_t solved = 0;
+    for (int32_t seed = 1; seed <= 10 && solved == 0; ++seed) {
+      SeededRandom random(seed + 1000 * level);
+      auto data = LevelGen::Make(picture, spec, random);
+      if (data && LevelGen::Evaluate(*data, picture, 8, seed)) ++solved;
+    }
+    benchmark::DoNotOptimize(solved);
+  }
+}
+
+BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ApplyFirstCandidate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeAndEvaluate)->Arg(5)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+}  // namespace
