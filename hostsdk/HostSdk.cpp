@@ -79,6 +79,10 @@ void Record(std::string line) {
 
 std::filesystem::path StoreDir() { return Paths::DataDir() / "kessdk_direct"; }
 
+// Every component of the process shares the files (a dropped one may still finish a task).
+std::mutex ordersLock;  // orders.json
+std::mutex redeemLock;  // redeemed.json
+
 Tree ReadTree(const std::string& name, Tree fallback) {
   const auto text = Paths::ReadFile(StoreDir() / name);
   if (!text) return fallback;
@@ -147,31 +151,39 @@ std::string OptionText(const Switch& s, const char* key, const std::string& fall
 class Component;
 std::mutex liveLock;
 std::vector<std::weak_ptr<Component>> live;
+std::vector<std::shared_ptr<Component>> stopped;  // dropped, not yet joined
 
 class Component : public std::enable_shared_from_this<Component> {
  public:
   Component() : worker([this] { Run(); }) {}
 
-  ~Component() { Stop(); }
+  ~Component() { Join(); }
 
+  // Asks the worker to stop after its current task; `Join` waits for that.
   void Stop() {
-    {
-      std::lock_guard<std::mutex> guard(lock);
-      if (stopping) return;
-      stopping = true;
-      wake.notify_all();
-    }
-    if (worker.joinable()) {
-      if (worker.get_id() == std::this_thread::get_id())
-        worker.detach();
-      else
-        worker.join();
-    }
+    std::lock_guard<std::mutex> guard(lock);
+    stopping = true;
+    wake.notify_all();
+  }
+
+  void Join() {
+    Stop();
+    if (!worker.joinable()) return;
+    if (worker.get_id() == std::this_thread::get_id())
+      worker.detach();
+    else
+      worker.join();
+  }
+
+  bool Running() {
+    std::lock_guard<std::mutex> guard(lock);
+    return !stopping;
   }
 
   Value Call(std::string_view methodView, const Args& args) {
     const std::string method(methodView);
-    Record("call:" + method);
+    const bool withReason = method == "markCloudDirty" || method == "saveCloudNow";
+    Record("call:" + method + (withReason ? " " + Arg(args, 0) : std::string()));
     const Switch sw = SwitchFor(method);
     if (sw.throws) throw HostBridge::JavaError(method + " failed (direct stand-in switch)");
 
@@ -920,8 +932,6 @@ class Component : public std::enable_shared_from_this<Component> {
   bool uploadScheduled = false;
   int telemetryQueued = 0;
   std::string registeredProducts;
-  std::mutex ordersLock;  // orders.json
-  std::mutex redeemLock;  // redeemed.json
   std::thread worker;     // last: starts after every member above exists
 };
 
@@ -932,7 +942,13 @@ class BridgeObject final : public HostBridge::JavaObject {
     std::lock_guard<std::mutex> guard(liveLock);
     live.push_back(component);
   }
-  ~BridgeObject() override { component->Stop(); }
+  // A dropped bridge must not block its caller (the game's main thread) while the worker may be
+  // waiting on that very thread: the worker is stopped now and joined later (Reap).
+  ~BridgeObject() override {
+    component->Stop();
+    std::lock_guard<std::mutex> guard(liveLock);
+    stopped.push_back(std::move(component));
+  }
   Value Call(std::string_view method, const Args& args) override { return component->Call(method, args); }
 
  private:
@@ -961,13 +977,32 @@ class DesktopHost final : public HostBridge::Host {
 std::shared_ptr<Component> Newest() {
   std::lock_guard<std::mutex> guard(liveLock);
   live.erase(std::remove_if(live.begin(), live.end(), [](const auto& w) { return w.expired(); }), live.end());
-  return live.empty() ? nullptr : live.back().lock();
+  for (auto it = live.rbegin(); it != live.rend(); ++it)
+    if (auto c = it->lock(); c && c->Running()) return c;
+  return nullptr;
+}
+
+// Joins the workers of dropped bridges.
+void Reap() {
+  std::vector<std::shared_ptr<Component>> done;
+  {
+    std::lock_guard<std::mutex> guard(liveLock);
+    done.swap(stopped);
+  }
+  for (auto& c : done) c->Join();
 }
 
 }  // namespace
 
-void Install() { HostBridge::SetHost(std::make_shared<DesktopHost>()); }
-void Uninstall() { HostBridge::SetHost(nullptr); }
+void Install() {
+  Reap();
+  HostBridge::SetHost(std::make_shared<DesktopHost>());
+}
+
+void Uninstall() {
+  HostBridge::SetHost(nullptr);
+  Reap();
+}
 
 std::vector<std::string> Journal() {
   std::lock_guard<std::mutex> guard(journalLock);
@@ -987,7 +1022,10 @@ size_t JournalCount(const std::string& prefix) {
 
 size_t LiveComponents() {
   std::lock_guard<std::mutex> guard(liveLock);
-  return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](const auto& w) { return !w.expired(); }));
+  return static_cast<size_t>(std::count_if(live.begin(), live.end(), [](const auto& w) {
+    auto c = w.lock();
+    return c && c->Running();
+  }));
 }
 
 bool SwitchAccount(const std::string& userId, const std::string& displayName) {

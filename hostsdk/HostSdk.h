@@ -22,17 +22,20 @@
 
 namespace HostSdk {
 
-// Installs the stand-in as the host-bridge platform (replacing any other).
+// Installs the stand-in as the host-bridge platform (replacing any other). Both join the
+// threads of components whose bridge was dropped (a dropped bridge never blocks its caller).
 void Install();
 void Uninstall();
 
-// What the stand-in did, oldest first: "call:<method>" and "event:<name> <payload>" lines.
+// What the stand-in did, oldest first: "call:<method>" (with the reason for the cloud calls),
+// "event:<name> <payload>", "dropped:<name> <payload>", "swallowed:finishPurchase <key>" and
+// "catalog:<envelope>" lines.
 std::vector<std::string> Journal();
 void ClearJournal();
 // Whether a journal line starts with the prefix (for example "event:PurchaseVerified").
 size_t JournalCount(const std::string& prefix);
 
-// Components still running (a dropped bridge stops its thread).
+// Components still running (a dropped bridge stops its component).
 size_t LiveComponents();
 
 // The player signs in with another account through the component's own interface: the running

@@ -6,6 +6,7 @@
 #include <exception>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "engine/Log.h"
 #include "online/sdk/DispatcherDriver.h"
@@ -27,6 +28,7 @@ struct BlockingCall {
   std::mutex lock;
   std::condition_variable signal;
   bool done = false;
+  bool abandoned = false;  // the dispatcher was reset under the waiting caller
   std::exception_ptr error;
   std::atomic<int> cancelled{0};
 
@@ -36,6 +38,9 @@ struct BlockingCall {
     signal.notify_all();
   }
 };
+
+// Blocking calls still waiting, so a reset can release their callers.
+std::vector<std::weak_ptr<BlockingCall>> waiting;  // guarded by EngineMainThreadDispatcher::Lock
 
 }  // namespace
 
@@ -88,6 +93,8 @@ bool EngineMainThreadDispatcher::TryEnqueueBlocking(Work work, int timeoutMillis
   auto call = std::make_shared<BlockingCall>();
   {
     std::lock_guard<std::mutex> guard(Lock);
+    std::erase_if(waiting, [](const std::weak_ptr<BlockingCall>& w) { return w.expired(); });
+    waiting.push_back(call);
     Queue.push_back([call, work = std::move(work)] {
       int expected = 0;
       if (call->cancelled.compare_exchange_strong(expected, 2)) {
@@ -102,8 +109,10 @@ bool EngineMainThreadDispatcher::TryEnqueueBlocking(Work work, int timeoutMillis
   }
 
   std::unique_lock<std::mutex> wait(call->lock);
-  if (!call->signal.wait_for(wait, std::chrono::milliseconds(timeoutMilliseconds),
-                             [&] { return call->done; })) {
+  const bool signalled = call->signal.wait_for(wait, std::chrono::milliseconds(timeoutMilliseconds),
+                                               [&] { return call->done; });
+  if (signalled && call->abandoned) return false;
+  if (!signalled) {
     // Give up unless the main thread has already started the item: then its outcome is only
     // moments away, and reporting a time-out for work that did happen would be a lie.
     if (call->cancelled.exchange(1) != 2) {
@@ -160,9 +169,20 @@ void EngineMainThreadDispatcher::DriverGone() { _driver.store(false); }
 
 void EngineMainThreadDispatcher::Reset() {
   std::deque<Work> dropped;
+  std::vector<std::weak_ptr<BlockingCall>> released;
   {
     std::lock_guard<std::mutex> guard(Lock);
     dropped.swap(Queue);
+    released.swap(waiting);
+  }
+  for (const auto& weak : released) {
+    auto call = weak.lock();
+    int expected = 0;
+    if (!call || !call->cancelled.compare_exchange_strong(expected, 1)) continue;
+    std::lock_guard<std::mutex> guard(call->lock);
+    call->abandoned = true;
+    call->done = true;
+    call->signal.notify_all();
   }
   _driver.store(false);
   hasMainThread.store(false);

@@ -73,7 +73,7 @@ TEST_F(StandIn, ShippedConfigurationSignsInAStableLocalAccount) {
 
   // A new component on the same data directory signs in the same account.
   KestrelSdkEngine::ResetForColdStart();
-  EXPECT_EQ(HostSdk::LiveComponents(), 0u);
+  EXPECT_EQ(HostSdk::LiveComponents(), 0u);  // stopped at once, joined later
   events.clear();
   Start(*shipped);
   EXPECT_EQ(KestrelSdkEngine::GetUserId(), user);

@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/Engine.h"
 #include "engine/Paths.h"
 #include "hostsdk/HostSdk.h"
 #include "online/sdk/EngineMainThreadDispatcher.h"
@@ -21,6 +22,7 @@ void OnlineWorld::SetUp() {
             ("mj-online-" + std::to_string(seed()) + "-" + std::to_string(seed()));
   std::filesystem::create_directories(dataDir);
   Paths::SetDataDirOverride(dataDir);
+  Engine::Reset();
   EngineMainThreadDispatcher::Reset();
   KestrelSdkEngine::Reset();
   HostSdk::Install();
@@ -29,7 +31,10 @@ void OnlineWorld::SetUp() {
 }
 
 void OnlineWorld::TearDown() {
+  // The dispatcher first: it releases a component thread waiting on the main thread.
+  EngineMainThreadDispatcher::Reset();
   KestrelSdkEngine::Reset();
+  Engine::Reset();
   EngineMainThreadDispatcher::Reset();
   HostSdk::Uninstall();
   Paths::SetDataDirOverride({});
@@ -37,10 +42,7 @@ void OnlineWorld::TearDown() {
   std::filesystem::remove_all(dataDir, ec);
 }
 
-void OnlineWorld::Frame() {
-  EngineMainThreadDispatcher::Pump();
-  if (OnFrame) OnFrame();
-}
+void OnlineWorld::Frame() { Engine::Step(FrameSeconds); }
 
 bool OnlineWorld::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -72,7 +74,9 @@ std::string OnlineWorld::Config(const std::string& switchesJson, const std::stri
 }
 
 void OnlineWorld::CrashProcess() {
+  EngineMainThreadDispatcher::Reset();
   KestrelSdkEngine::Reset();
+  Engine::Reset();
   EngineMainThreadDispatcher::Reset();
   EngineMainThreadDispatcher::EnsureExists();
 }

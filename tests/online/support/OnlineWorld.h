@@ -17,8 +17,9 @@ class OnlineWorld : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  // One frame: the dispatcher's drain (and whatever the test adds through OnFrame).
+  // One engine frame of FrameSeconds: components (the dispatcher's driver among them), tweens.
   void Frame();
+  static constexpr float FrameSeconds = 1.0f / 60.0f;
   // Frames until the condition holds or the time is up; the condition's final value.
   bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
   void PumpFor(int milliseconds);
@@ -28,12 +29,11 @@ class OnlineWorld : public ::testing::Test {
   static std::string Config(const std::string& switchesJson = "{}",
                             const std::string& extraJson = "{}");
 
-  // Ends the "process": drops the bridge (stopping the component), the dispatcher's queue and
-  // handlers, as a crash would; the data directory stays.
+  // Ends the "process": drops the bridge (stopping the component), the scene, the dispatcher's
+  // queue and the handlers, as a crash would; the data directory stays.
   void CrashProcess();
 
   std::filesystem::path dataDir;
-  std::function<void()> OnFrame;
 };
 
 }  // namespace OnlineTest
