@@ -30,7 +30,7 @@ void DrawList::AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color c[4]
   const int base = static_cast<int>(vertices.size());
   for (int i = 0; i < 4; ++i) {
     vertices.push_back({p[i].x, height - p[i].y, Byte(c[i].r), Byte(c[i].g), Byte(c[i].b), Byte(c[i].a), uv[i].x,
-                        uv[i].y});
+                        1.f - uv[i].y});
   }
   for (int i : {0, 1, 2, 0, 2, 3}) indices.push_back(base + i);
   batches.back().indexCount += 6;

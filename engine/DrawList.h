@@ -14,7 +14,7 @@
 struct DrawVertex {
   float x, y;
   uint8_t r, g, b, a;
-  float u, v;  // texture space as stored: v = 0 is pixel row 0 (the bottom row), uploaded first
+  float u, v;  // v = 0 at the image's top row (the renderer uploads rows top first)
 };
 
 struct ClipRect {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <vector>
 
 #include "engine/sdl/SdlRenderer.h"
 
@@ -23,6 +24,7 @@ struct Context {
 };
 
 std::unique_ptr<Context> context;
+std::string preferred;
 
 bool Ensure(int w, int h, std::string& error) {
   if (context && context->window) {
@@ -47,8 +49,10 @@ bool Ensure(int w, int h, std::string& error) {
     context.reset();
     return false;
   }
-  for (const char* driver : {"opengl", "software"}) {
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver);
+  std::vector<std::string> drivers{"opengl", "software"};
+  if (!preferred.empty()) drivers.insert(drivers.begin(), preferred);
+  for (const std::string& driver : drivers) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, driver.c_str());
     context->renderer = SDL_CreateRenderer(context->window, -1, 0);
     if (context->renderer) break;
   }
@@ -90,6 +94,12 @@ bool Capture(const DrawList& list, const std::string& path, std::string& error) 
 }
 
 std::string RendererName() { return context ? context->name : std::string(); }
+
+void UseRenderer(const std::string& name) {
+  if (name == preferred) return;
+  preferred = name;
+  context.reset();
+}
 
 void Shutdown() { context.reset(); }
 

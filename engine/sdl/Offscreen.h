@@ -16,6 +16,9 @@ bool Render(const DrawList& list, std::vector<uint8_t>& rgba, std::string& error
 bool Capture(const DrawList& list, const std::string& path, std::string& error);
 // Name of the SDL renderer in use ("opengl", "software"), empty before the first Render.
 std::string RendererName();
+// Prefers another renderer ("software", "opengl"; empty: opengl, else software) from the
+// next Render on.
+void UseRenderer(const std::string& name);
 // Closes the context (tests; also at exit).
 void Shutdown();
 }  // namespace Offscreen

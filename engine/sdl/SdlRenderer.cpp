@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <stb_image_write.h>
 
+#include <cmath>
 #include <cstddef>
 
 static_assert(sizeof(DrawVertex) == sizeof(SDL_Vertex));
@@ -48,9 +49,103 @@ SDL_Texture* SdlRenderer::Upload(const std::shared_ptr<Texture>& tex) {
   }
   if (e.version != tex->Version()) {
     e.version = tex->Version();
-    SDL_UpdateTexture(e.texture, nullptr, tex->Pixels().data(), tex->Width() * 4);
+    // Engine rows count from the bottom; SDL's from the top.
+    const int w = tex->Width(), h = tex->Height();
+    flipped.resize(static_cast<size_t>(w) * h);
+    const auto& src = tex->Pixels();
+    for (int y = 0; y < h; ++y)
+      std::copy_n(src.begin() + static_cast<std::ptrdiff_t>(y) * w, w, flipped.begin() + static_cast<std::ptrdiff_t>(h - 1 - y) * w);
+    SDL_UpdateTexture(e.texture, nullptr, flipped.data(), w * 4);
+    e.whiteKnown = false;
   }
   return e.texture;
+}
+
+SdlRenderer::SdlRenderer(SDL_Renderer* r) : renderer(r) {
+  SDL_RendererInfo info;
+  software = SDL_GetRendererInfo(r, &info) == 0 && std::string(info.name) == "software";
+}
+
+// The software renderer rasterises geometry slowly but blits rectangles fast: axis-aligned,
+// single-colour, unmirrored quads go through RenderCopy / FillRect, the rest through geometry.
+void SdlRenderer::DrawRects(const DrawList& list, const DrawBatch& b, SDL_Texture* t) {
+  const auto* verts = reinterpret_cast<const SDL_Vertex*>(list.vertices.data());
+  const int nverts = static_cast<int>(list.vertices.size());
+  const int* idx = list.indices.data() + b.firstIndex;
+  const float tw = b.texture ? static_cast<float>(b.texture->Width()) : 1;
+  const float th = b.texture ? static_cast<float>(b.texture->Height()) : 1;
+  for (int q = 0; q + 6 <= b.indexCount; q += 6) {
+    const int base = idx[q];
+    const DrawVertex* v = &list.vertices[base];
+    const bool pattern = idx[q + 1] == base + 1 && idx[q + 2] == base + 2 && idx[q + 3] == base &&
+                         idx[q + 4] == base + 2 && idx[q + 5] == base + 3;
+    const bool sameColour = pattern && v[0].r == v[1].r && v[0].r == v[2].r && v[0].r == v[3].r && v[0].g == v[1].g &&
+                            v[0].g == v[2].g && v[0].g == v[3].g && v[0].b == v[1].b && v[0].b == v[2].b &&
+                            v[0].b == v[3].b && v[0].a == v[1].a && v[0].a == v[2].a && v[0].a == v[3].a;
+    const bool aligned = sameColour && v[0].x == v[1].x && v[2].x == v[3].x && v[0].y == v[3].y && v[1].y == v[2].y &&
+                         v[2].x > v[0].x && v[0].y > v[1].y && v[0].u == v[1].u && v[2].u == v[3].u &&
+                         v[0].v == v[3].v && v[1].v == v[2].v && v[2].u >= v[0].u && v[0].v >= v[1].v;
+    if (!aligned) {
+      SDL_RenderGeometry(renderer, t, verts, nverts, idx + q, 6);
+      continue;
+    }
+    // Where a clip cuts a quad, SDL rounds the cut to whole source texels: a highly magnified
+    // texture may shift by up to one texel at the clip's edge (fine for a fallback renderer).
+    const SDL_FRect dst{v[1].x, v[1].y, v[2].x - v[1].x, v[0].y - v[1].y};
+    if (!t) {
+      SDL_SetRenderDrawColor(renderer, v[0].r, v[0].g, v[0].b, v[0].a);
+      SDL_RenderFillRectF(renderer, &dst);
+      continue;
+    }
+    const float sx = v[0].u * tw, sx1 = v[2].u * tw;
+    const float sy = v[1].v * th, sy1 = v[0].v * th;
+    const SDL_Rect src{static_cast<int>(std::lround(sx)), static_cast<int>(std::lround(sy)),
+                       std::max(1, static_cast<int>(std::lround(sx1 - sx))), std::max(1, static_cast<int>(std::lround(sy1 - sy)))};
+    // A tinted patch of plain white (the middle of a nine-slice) is a filled rectangle.
+    if (const Entry* e = WhiteInfo(b.texture); e && src.x >= 0 && src.y >= 0 && src.x + src.w <= e->width &&
+                                                  src.y + src.h <= e->height) {
+      const int W = e->width + 1;
+      const uint32_t n = e->notWhite[static_cast<size_t>(src.y + src.h) * W + src.x + src.w] -
+                         e->notWhite[static_cast<size_t>(src.y) * W + src.x + src.w] -
+                         e->notWhite[static_cast<size_t>(src.y + src.h) * W + src.x] +
+                         e->notWhite[static_cast<size_t>(src.y) * W + src.x];
+      if (n == 0) {
+        SDL_SetRenderDrawColor(renderer, v[0].r, v[0].g, v[0].b, v[0].a);
+        SDL_RenderFillRectF(renderer, &dst);
+        continue;
+      }
+    }
+    SDL_SetTextureColorMod(t, v[0].r, v[0].g, v[0].b);
+    SDL_SetTextureAlphaMod(t, v[0].a);
+    SDL_RenderCopyF(renderer, t, &src, &dst);
+  }
+  if (t) {
+    SDL_SetTextureColorMod(t, 255, 255, 255);
+    SDL_SetTextureAlphaMod(t, 255);
+  }
+}
+
+const SdlRenderer::Entry* SdlRenderer::WhiteInfo(const std::shared_ptr<Texture>& tex) {
+  auto it = cache.find(tex->Id());
+  if (it == cache.end()) return nullptr;
+  Entry& e = it->second;
+  if (!e.whiteKnown) {
+    // Count of texels that are not opaque white, summed over rectangles from the top-left
+    // (SDL row order); computed once per upload, on first need.
+    e.whiteKnown = true;
+    const int w = tex->Width(), h = tex->Height();
+    e.notWhite.assign(static_cast<size_t>(w + 1) * (h + 1), 0);
+    const auto& px = tex->Pixels();
+    for (int y = 0; y < h; ++y) {
+      uint32_t row = 0;
+      for (int x = 0; x < w; ++x) {
+        const Color32 c = px[static_cast<size_t>(h - 1 - y) * w + x];
+        row += !(c.r == 255 && c.g == 255 && c.b == 255 && c.a == 255);
+        e.notWhite[static_cast<size_t>(y + 1) * (w + 1) + x + 1] = e.notWhite[static_cast<size_t>(y) * (w + 1) + x + 1] + row;
+      }
+    }
+  }
+  return &e;
 }
 
 void SdlRenderer::Draw(const DrawList& list) {
@@ -73,6 +168,10 @@ void SdlRenderer::Draw(const DrawList& list) {
       SDL_RenderSetClipRect(renderer, nullptr);
     }
     SDL_Texture* t = Upload(b.texture);
+    if (software) {
+      DrawRects(list, b, t);
+      continue;
+    }
     SDL_RenderGeometry(renderer, t, verts, nverts, list.indices.data() + b.firstIndex, b.indexCount);
   }
   SDL_RenderSetClipRect(renderer, nullptr);

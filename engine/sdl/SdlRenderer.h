@@ -11,13 +11,14 @@
 #include <vector>
 
 #include "engine/DrawList.h"
+#include "engine/Texture.h"
 
 struct SDL_Renderer;
 struct SDL_Texture;
 
 class SdlRenderer {
  public:
-  explicit SdlRenderer(SDL_Renderer* renderer) : renderer(renderer) {}
+  explicit SdlRenderer(SDL_Renderer* renderer);
   ~SdlRenderer();
   SdlRenderer(const SdlRenderer&) = delete;
   SdlRenderer& operator=(const SdlRenderer&) = delete;
@@ -36,9 +37,15 @@ class SdlRenderer {
     uint64_t version = 0;
     int width = 0, height = 0;
     FilterMode filter = FilterMode::Point;
+    std::vector<uint32_t> notWhite;  // software renderer: summed count of non-white texels
+    bool whiteKnown = false;
   };
+  const Entry* WhiteInfo(const std::shared_ptr<Texture>& texture);
   void Sweep();
+  void DrawRects(const DrawList& list, const DrawBatch& batch, SDL_Texture* texture);
   SDL_Renderer* renderer;
+  bool software = false;
+  std::vector<Color32> flipped;
   std::unordered_map<uint64_t, Entry> cache;
 };
 

@@ -21,10 +21,11 @@ struct Rgba {
   int r, g, b, a;
 };
 
-class Screenshot : public ::testing::Test {
+class Screenshot : public ::testing::TestWithParam<const char*> {
  protected:
   void SetUp() override {
     setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Offscreen::UseRenderer(GetParam());
     Headless::Start(200, 100);
     Node::Create("Cam")->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
     canvas = Node::Create("Canvas");
@@ -43,7 +44,7 @@ class Screenshot : public ::testing::Test {
   std::vector<uint8_t> pixels;
 };
 
-TEST_F(Screenshot, ClearColourImageTintClipAndPointFilteredTexture) {
+TEST_P(Screenshot, ClearColourImageTintClipAndPointFilteredTexture) {
   // Left half: a red image; a half-transparent white one over its top-left quarter.
   Node* red = Node::Create("Red", canvas);
   red->anchorMin = {0, 0};
@@ -56,16 +57,16 @@ TEST_F(Screenshot, ClearColourImageTintClipAndPointFilteredTexture) {
   veil->sizeDelta = {0, 0};
   veil->AddComponent<Image>()->color = {1, 1, 1, 0.5f};
 
-  // Right half: a clip 40 wide showing part of a 2 x 1 texture (green | white) 80 wide.
+  // Right half: a clip 40 wide showing the middle of a texture 80 wide, 8 texels (4 green, 4
+  // white; 10 pixels each: the software renderer may shift a cut texture by one texel).
   Node* clip = Node::Create("Clip", canvas);
   clip->anchorMin = clip->anchorMax = {0.75f, 0.5f};
   clip->sizeDelta = {40, 100};
   clip->AddComponent<RectClip>();
   Node* pic = Node::Create("Pic", clip);
   pic->sizeDelta = {80, 60};
-  auto tex = Texture::Create(2, 1, FilterMode::Point);
-  tex->SetPixel(0, 0, {0, 255, 0, 255});
-  tex->SetPixel(1, 0, {255, 255, 255, 255});
+  auto tex = Texture::Create(8, 1, FilterMode::Point);
+  for (int x = 0; x < 8; ++x) tex->SetPixel(x, 0, x < 4 ? Color32{0, 255, 0, 255} : Color32{255, 255, 255, 255});
   tex->Apply();
   pic->AddComponent<RawImage>()->texture = tex;
 
@@ -82,16 +83,30 @@ TEST_F(Screenshot, ClearColourImageTintClipAndPointFilteredTexture) {
   expect(165, 50, {255, 255, 255, 255});  // texel 1, sharp edge (point filtering)
   expect(125, 50, {0, 0, 255, 255});      // the texture is wider than the clip: cut away
   expect(150, 10, {0, 0, 255, 255});      // above the picture: clear colour
-  EXPECT_FALSE(Offscreen::RendererName().empty());
+  EXPECT_EQ(Offscreen::RendererName(), GetParam());
+
+  // Rows count from the bottom: a 1 x 2 texture shows row 1 on top.
+  auto column = Texture::Create(1, 2, FilterMode::Point);
+  column->SetPixel(0, 0, {255, 0, 0, 255});
+  column->SetPixel(0, 1, {0, 255, 0, 255});
+  column->Apply();
+  Node* col = Node::Create("Column", canvas);
+  col->anchorMin = col->anchorMax = {0, 0};
+  col->pivot = {0, 0};
+  col->sizeDelta = {10, 20};
+  col->AddComponent<RawImage>()->texture = column;
+  Render();
+  expect(5, 95, {255, 0, 0, 255});  // bottom
+  expect(5, 85, {0, 255, 0, 255});  // top
 
   // Re-uploading a changed texture shows the new pixels.
-  tex->SetPixel(0, 0, {255, 0, 255, 255});
+  for (int x = 0; x < 4; ++x) tex->SetPixel(x, 0, {255, 0, 255, 255});
   tex->Apply();
   Render();
   expect(135, 50, {255, 0, 255, 255});
 }
 
-TEST_F(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
+TEST_P(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
   Node* n = Node::Create("Text", canvas);
   n->Stretch();
   auto* l = n->AddComponent<Label>();
@@ -115,5 +130,8 @@ TEST_F(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
   EXPECT_GT(std::filesystem::file_size(file), 100u);
   std::filesystem::remove(file);
 }
+
+// The software renderer blits plain rectangles instead of drawing geometry: both must agree.
+INSTANTIATE_TEST_SUITE_P(Renderers, Screenshot, ::testing::Values("opengl", "software"));
 
 }  // namespace

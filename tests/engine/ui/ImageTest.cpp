@@ -74,9 +74,9 @@ TEST_F(Images, NineSliceFilledAndAlphaInTheDrawList) {
   EXPECT_NEAR(b.height, 200 * 0.25f * 0.5f, 1e-3);
   EXPECT_NEAR(b.yMax(), 480 + 50, 1e-3);
   const auto& v = Engine::LastDrawList().vertices;
-  float vmax = 0;
-  for (const auto& x : v) vmax = std::max(vmax, x.v);
-  EXPECT_NEAR(vmax, 0.25f, 1e-5) << "texture rows follow the fill";
+  float vmin = 1;
+  for (const auto& x : v) vmin = std::min(vmin, x.v);
+  EXPECT_NEAR(vmin, 0.75f, 1e-5) << "texture rows follow the fill (v runs down the image)";
   img->fillAmount = 0;
   Headless::Step();
   EXPECT_EQ(Engine::LastDrawList().QuadCount(), 0);
