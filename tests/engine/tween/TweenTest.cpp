@@ -202,6 +202,21 @@ TEST_F(TweenTest, KillAndCompleteByTarget) {
   EXPECT_EQ(Tweens::Kill(&nodeB), 0);
 }
 
+TEST_F(TweenTest, CompletingATweenStillInItsDelay) {
+  int node = 0;
+  float value = 3.0f;
+  int started = 0, completed = 0;
+  FloatTo(value, 9.0f, 1.0f).SetDelay(5.0f).SetTarget(&node).OnStart([&] { ++started; }).OnComplete([&] {
+    ++completed;
+  });
+  Step(1.0f);
+  EXPECT_EQ(Tweens::Kill(&node, true), 1);  // kill with complete: the end value, every callback
+  EXPECT_FLOAT_EQ(value, 9.0f);
+  EXPECT_EQ(started, 1);
+  EXPECT_EQ(completed, 1);
+  EXPECT_FALSE(Tweens::IsTweening(&node));
+}
+
 TEST_F(TweenTest, CallbacksMayKillAndCreateTweens) {
   int node = 0;
   float value = 0.0f, next = 0.0f;
