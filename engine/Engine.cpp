@@ -310,6 +310,9 @@ void Engine::NotifyQuit() {
 }
 
 void Engine::Reset() {
+#ifdef MJ_HAVE_TWEENS
+  Tweens::Reset();  // first, so no tween callback runs on a node being torn down
+#endif
   while (!roots.empty()) {
     Node* n = roots.back().get();
     Node::DestroyImmediate(n);
