@@ -1,6 +1,7 @@
 #include "solve/Solver.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstdlib>
 #include <deque>
@@ -84,6 +85,47 @@ class Reach {
 
  private:
   std::vector<int32_t> out;
+};
+
+// A set of 64-bit keys with open addressing, for the search's well-mixed hashes: far fewer cache
+// misses than a node-based set on the hot path.
+class FlatSet {
+ public:
+  explicit FlatSet(size_t capacity = 1024) : slots(capacity, 0) {}
+  // True when the key was new.
+  bool Insert(uint64_t key) {
+    if (key == 0) {
+      const bool fresh = !hasZero;
+      hasZero = true;
+      return fresh;
+    }
+    if ((count + 1) * 2 > slots.size()) Grow();
+    return Place(key);
+  }
+
+ private:
+  bool Place(uint64_t key) {
+    const size_t mask = slots.size() - 1;
+    for (size_t i = (key ^ (key >> 29)) & mask;; i = (i + 1) & mask) {
+      if (slots[i] == key) return false;
+      if (slots[i] == 0) {
+        slots[i] = key;
+        ++count;
+        return true;
+      }
+    }
+  }
+  void Grow() {
+    std::vector<uint64_t> old(slots.size() * 2, 0);
+    old.swap(slots);
+    count = 0;
+    for (uint64_t k : old) {
+      if (k != 0) Place(k);
+    }
+  }
+  std::vector<uint64_t> slots;
+  size_t count = 0;
+  bool hasZero = false;
 };
 
 // Board::Hash of `b` as it would be after moving p's anchor to cell `to`, without touching b.
@@ -304,8 +346,26 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       cover[static_cast<size_t>(j) * cells + a] = m;
     }
   }
-  std::vector<uint8_t> movable(jars), drains(static_cast<size_t>(jars) * cells, 0);
-  for (int32_t j = 0; j < jars; ++j) movable[j] = Movable(base.Pieces[j]);
+  // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
+  // anchors where it would drain against s's sand, and the intake columns it covers there.
+  std::vector<uint8_t> movable(jars);
+  std::vector<uint64_t> drainMask(jars, 0), intake(cover.size(), 0);
+  for (int32_t j = 0; j < jars; ++j) {
+    const Piece& p = base.Pieces[j];
+    movable[j] = Movable(p);
+    if (!movable[j]) continue;
+    for (int32_t a = 0; a < cols; ++a) {
+      if (!(valid[j] & (uint64_t{1} << a))) continue;
+      intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
+      if (s.WouldDrain(p, a, 0)) drainMask[j] |= uint64_t{1} << a;
+    }
+  }
+  uint64_t firstCol = 0, lastCol = 0;
+  for (int32_t y = 0; y < rows; ++y) {
+    firstCol |= uint64_t{1} << (y * cols);
+    lastCol |= uint64_t{1} << (y * cols + cols - 1);
+  }
+  const uint64_t notFirstCol = all & ~firstCol, notLastCol = all & ~lastCol;
 
   struct Node {
     int32_t parent;  // -1 for a starting configuration
@@ -317,8 +377,13 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   std::vector<Node> nodes;
   std::vector<int16_t> anchors;  // jars entries per node
   std::vector<std::vector<Step>> rootPaths;
-  std::unordered_set<uint64_t> hashes;
+  FlatSet hashes(4096);
   std::deque<std::pair<int32_t, uint64_t>> queue;  // node, hash
+  std::vector<int32_t> colOf(cells), rowOf(cells);
+  for (int32_t i = 0; i < cells; ++i) {
+    colOf[i] = i % cols;
+    rowOf[i] = i / cols;
+  }
 
   auto addStart = [&](const ::Board& b, std::vector<Step> path) {
     uint64_t hash = 0, occupied = 0;
@@ -331,7 +396,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       hash ^= zobrist[static_cast<size_t>(j) * cells + std::clamp(a, 0, cells - 1)];
       anchors.push_back(static_cast<int16_t>(a));
     }
-    if (!hashes.insert(hash).second) {
+    if (!hashes.Insert(hash)) {
       anchors.resize(anchors.size() - jars);
       return;
     }
@@ -354,7 +419,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   };
 
   std::vector<Candidate> list;
-  std::unordered_set<uint64_t> keys;
+  FlatSet keys(256);
   std::vector<int32_t> reach;
   reach.reserve(cells);
   int32_t taken = 0;
@@ -368,43 +433,55 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       if (!movable[j]) continue;
       const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
       const size_t row = static_cast<size_t>(j) * cells;
+      const uint64_t homeBit = uint64_t{1} << home;
       const uint64_t free = ~(occupied & ~cover[row + home]) & all;
-      uint64_t fit = valid[j];
+      uint64_t fit = valid[j] | homeBit;
       for (int32_t o : offsets[j]) fit &= free >> o;
-      // Breadth-first from home, neighbours right, left, down, up: Board::Reachable's order.
-      reach.clear();
-      reach.push_back(home);
-      uint64_t seen = uint64_t{1} << home;
-      for (size_t head = 0; head < reach.size(); ++head) {
-        const int32_t at = reach[head];
-        const int32_t x = at % cols, y = at / cols;
-        const int32_t next[4] = {x + 1 < cols ? at + 1 : -1, x > 0 ? at - 1 : -1, y + 1 < rows ? at + cols : -1,
-                                 y > 0 ? at - cols : -1};
-        for (int32_t n : next) {
-          if (n < 0) continue;
-          const uint64_t bit = uint64_t{1} << n;
-          if ((seen & bit) || !(fit & bit)) continue;
-          seen |= bit;
-          reach.push_back(n);
-        }
+      fit |= homeBit;
+      // The cells reachable from home, as a mask.
+      uint64_t region = homeBit, before = 0;
+      while (region != before) {
+        before = region;
+        region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
       }
-      const Piece& p = base.Pieces[j];
-      for (size_t r = 1; r < reach.size(); ++r) {
-        const int32_t cell = reach[r];
-        const int32_t x = cell % cols, y = cell / cols;
-        uint8_t& known = drains[row + cell];
-        if (known == 0) known = s.WouldDrain(p, x, y) ? 2 : 1;
-        if (known == 2) {
-          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (IntakeMask(p, x, y) << 8);
-          if (keys.insert(key).second) {
+      // Configurations queued once taken + queued reaches MaxStates are never expanded: past
+      // that point only the draining moves of this configuration matter.
+      const bool grow = depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates;
+      const uint64_t draining = region & drainMask[j] & ~homeBit;
+      if (!grow && draining == 0) continue;
+      reach.clear();
+      if (!grow && (draining & (draining - 1)) == 0) {
+        reach.push_back(std::countr_zero(draining));
+      } else {
+        // Breadth-first from home, neighbours right, left, down, up: Board::Reachable's order.
+        int32_t order[64];
+        int32_t count = 0;
+        order[count++] = home;
+        uint64_t open = region & ~homeBit;
+        for (int32_t head = 0; head < count && open; ++head) {
+          const int32_t at = order[head];
+          const uint64_t bit = uint64_t{1} << at;
+          if ((bit << 1) & notFirstCol & open) open &= ~(bit << 1), order[count++] = at + 1;
+          if ((bit >> 1) & notLastCol & open) open &= ~(bit >> 1), order[count++] = at - 1;
+          if ((bit << cols) & open) open &= ~(bit << cols), order[count++] = at + cols;
+          if ((bit >> cols) & open) open &= ~(bit >> cols), order[count++] = at - cols;
+        }
+        reach.assign(order, order + count);
+        reach.erase(reach.begin());
+      }
+      for (const int32_t cell : reach) {
+        const int32_t x = colOf[cell], y = rowOf[cell];
+        if (draining & (uint64_t{1} << cell)) {
+          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (intake[row + cell] << 8);
+          if (keys.Insert(key)) {
             Candidate c;
             c.Path = pathOf(index, Step{j, x, y});
             c.Piece = j;
             list.push_back(std::move(c));
           }
-        } else if (depth + 1 < MaxDepth) {
+        } else if (depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
-          if (!hashes.insert(moved).second) continue;
+          if (!hashes.Insert(moved)) continue;
           nodes.push_back({index, -1, Step{j, x, y}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell]});
           const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
           anchors.resize(to + jars);
