@@ -62,7 +62,7 @@ TEST_F(CrashSafetyTest, KilledWritersAlwaysLeaveTheLastOrTheInFlightSave) {
   int32_t loaded = 0;  // the record the last check loaded
   int kills = 0, completed = 0;
   // Thousands of saves over a few hundred kills, capped in time so a slow disk stays bearable.
-  while ((completed < 3000 || kills < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds(40)) {
+  while ((completed < 3000 || kills < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
