@@ -379,7 +379,8 @@ class Component : public std::enable_shared_from_this<Component> {
         return a.due != b.due ? a.due < b.due : a.order < b.order;
       });
       if (next->due > Clock::now()) {
-        wake.wait_until(guard, next->due);
+        const Clock::time_point due = next->due;  // the list may grow while we wait
+        wake.wait_until(guard, due);
         continue;
       }
       std::function<void()> work = std::move(next->work);
