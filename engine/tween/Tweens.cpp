@@ -313,7 +313,8 @@ bool RenderSpan(Core* c, int loop, double from, double to, bool fire) {
   }
   const double d = c->duration;
   const double shown = TimelineTime(c, loop, to);
-  const float t = d <= 0.0 ? 1.0f : static_cast<float>(std::max(shown, 0.0) / d);
+  // Before the start shows the start, also for an instant (zero-length) tween.
+  const float t = to == Before ? 0.0f : d <= 0.0 ? 1.0f : static_cast<float>(std::max(shown, 0.0) / d);
   c->plugin->Apply(t, c->ease);
   return Alive(c);
 }
@@ -356,7 +357,7 @@ bool Goto(Core* c, double p, bool fire) {
   c->position = p;
   if (p < c->delay) {
     // Only a nested tween moves back before its delay: show its start.
-    if (c->started && prev > p) return RenderSpan(c, 0, StateAt(c, prev).local, 0.0, fire) && Alive(c);
+    if (c->started && prev > p) return RenderSpan(c, 0, StateAt(c, prev).local, Before, fire) && Alive(c);
     return Alive(c);
   }
   if (!c->started) {

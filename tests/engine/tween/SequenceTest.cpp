@@ -76,20 +76,25 @@ TEST_F(SequenceTest, NestedDelaysAndTheSequenceDelay) {
 
 TEST_F(SequenceTest, RestartLoopsRewindEveryStepAndRefireCallbacks) {
   // The tutorial hand: move to the cell, wait, jump back, forever.
-  float x = 0.0f, y = 0.0f;
+  float x = 0.0f, y = 0.0f, set = 0.0f;
   int arrivals = 0, loopsDone = 0;
   Sequence s = Tweens::NewSequence();
   s.Append(FloatTo(x, 10.0f, 1.0f))
       .AppendCallback([&] { ++arrivals; })
+      .Append(FloatTo(set, 1.0f, 0.0f))  // an instant step
       .Append(FloatTo(y, 5.0f, 0.5f))
       .SetLoops(-1)
       .OnStepComplete([&] { ++loopsDone; });
-  Step(1.25f);
+  Step(0.5f);
+  EXPECT_FLOAT_EQ(set, 0.0f);
+  Step(0.75f);
   EXPECT_FLOAT_EQ(x, 10.0f);
+  EXPECT_FLOAT_EQ(set, 1.0f);
   EXPECT_FLOAT_EQ(y, 2.5f);
   Step(0.5f);  // 0.25 into the second loop
   EXPECT_FLOAT_EQ(x, 2.5f);
-  EXPECT_FLOAT_EQ(y, 0.0f);  // rewound to its start
+  EXPECT_FLOAT_EQ(y, 0.0f);  // rewound to their starts
+  EXPECT_FLOAT_EQ(set, 0.0f);
   EXPECT_EQ(arrivals, 1);
   EXPECT_EQ(loopsDone, 1);
   Step(1.5f, 4);  // four more loops
