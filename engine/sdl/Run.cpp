@@ -61,6 +61,7 @@ int RunHeadless(const LaunchOptions& o, const std::function<void(const LaunchOpt
   int code = 0;
   if (!o.screenshot.empty() && !Screenshot(o.screenshot)) code = 1;
   Offscreen::Shutdown();
+  Engine::Reset();  // the scene goes before the services' statics do
   return code;
 }
 
@@ -213,6 +214,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     }
   }
   Engine::NotifyQuit();
+  Engine::Reset();  // sources and textures go while the mixer and renderer still exist
   CloseAudio();
   renderer.reset();
   SDL_DestroyRenderer(sdl);
