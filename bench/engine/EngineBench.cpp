@@ -170,3 +170,32 @@ BENCHMARK(BM_Reupload90x90Software)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_Reupload90x90OpenGL)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+namespace {
+
+// The story screen's typewriter: a 1000 x 440 body of 44-unit text gains a character per frame,
+// at full 1080 x 1920 resolution (the label is rasterised again each time).
+void BM_TypewriterLabelFrame(benchmark::State& state) {
+  Headless::Start(1080, 1920);
+  Node* canvas = Node::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* n = Node::Create("Body", canvas);
+  n->sizeDelta = {1000, 440};
+  auto* l = n->AddComponent<Label>();
+  l->font = Resources::LoadFont("Fonts/Poetsen One SDF");
+  l->fontSize = 44;
+  l->wordWrap = true;
+  l->lineSpacing = 8;
+  l->SetMargins(56, 84, 56, 50);
+  l->material.outlineWidth = 0.2f;
+  l->text = "The portrait's eyes follow you across the hall. <i>Someone</i> painted them with care, "
+            "and someone else, much later, tried to paint them shut.";
+  int visible = 0;
+  for (auto _ : state) {
+    l->maxVisibleCharacters = visible++ % 140;
+    Engine::Step(1.0f / 60.0f);
+  }
+}
+BENCHMARK(BM_TypewriterLabelFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
