@@ -234,11 +234,19 @@ inline Tween DOFillAmount(Image* image, float amount, float duration) {
 inline int DOKill(const void* target, bool complete = false) { return Tweens::Kill(target, complete); }
 inline int DOComplete(const void* target) { return Tweens::Complete(target); }
 
-// Every tween aimed at `root`, anything below it, or any of their components.
+namespace NodeTweenDetail {
+inline void CollectTargets(const Node* node, std::vector<const void*>& out) {
+  out.push_back(node);
+  for (const auto& c : node->Components()) out.push_back(c.get());
+  for (const auto& child : node->Children()) CollectTargets(child.get(), out);
+}
+}  // namespace NodeTweenDetail
+
+// Every tween aimed at `root`, anything below it, or any of their components (sequences holding
+// one count once).
 inline int KillTweensInChildren(const Node* root, bool complete = false) {
   if (!root) return 0;
-  int found = Tweens::Kill(root, complete);
-  for (const auto& c : root->Components()) found += Tweens::Kill(c.get(), complete);
-  for (const auto& child : root->Children()) found += KillTweensInChildren(child.get(), complete);
-  return found;
+  std::vector<const void*> targets;
+  NodeTweenDetail::CollectTargets(root, targets);
+  return Tweens::Kill(targets, complete);
 }

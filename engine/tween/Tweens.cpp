@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <unordered_set>
 
 #include "engine/Log.h"
 
@@ -218,11 +219,16 @@ bool LinksAlive(const Core* c) {
   return true;
 }
 
-bool Targets(const Core* c, const void* target) {
-  if (c->target == target) return true;
+template <class Match>
+bool TargetsAny(const Core* c, const Match& match) {
+  if (c->target && match(c->target)) return true;
   for (const Item& item : c->items)
-    if (item.child && Targets(item.child, target)) return true;
+    if (item.child && TargetsAny(item.child, match)) return true;
   return false;
+}
+
+bool Targets(const Core* c, const void* target) {
+  return TargetsAny(c, [target](const void* t) { return t == target; });
 }
 
 struct LoopState {
@@ -879,36 +885,43 @@ Tween Tweens::Path(std::function<TweenVector()> getter, std::function<void(Tween
                 duration);
 }
 
-int Tweens::Kill(const void* target, bool complete) {
+namespace {
+// Kills (or completes) every root that `match` finds; callbacks may add roots, and only those
+// present now are considered.
+template <class Match>
+int KillMatching(const Match& match, bool complete) {
   Busy busy;
   int found = 0;
-  // Callbacks may add roots; only those present now are considered.
   const std::vector<Core*> roots = S().roots;
   for (Core* c : roots) {
-    if (c->killed || c->parent || !Targets(c, target)) continue;
+    if (c->killed || c->parent || !match(c)) continue;
     ++found;
     if (complete) CompleteRoot(c);
     else KillRoot(c);
   }
   return found;
+}
+}  // namespace
+
+int Tweens::Kill(const void* target, bool complete) {
+  if (!target) return 0;
+  return KillMatching([target](const Core* c) { return Targets(c, target); }, complete);
+}
+
+int Tweens::Kill(const std::vector<const void*>& targets, bool complete) {
+  const std::unordered_set<const void*> set(targets.begin(), targets.end());
+  return KillMatching(
+      [&set](const Core* c) { return TargetsAny(c, [&set](const void* t) { return set.count(t) > 0; }); }, complete);
 }
 
 int Tweens::Complete(const void* target) { return Kill(target, true); }
 
 int Tweens::KillAll(bool complete) {
-  Busy busy;
-  int found = 0;
-  const std::vector<Core*> roots = S().roots;
-  for (Core* c : roots) {
-    if (c->killed || c->parent) continue;
-    ++found;
-    if (complete) CompleteRoot(c);
-    else KillRoot(c);
-  }
-  return found;
+  return KillMatching([](const Core*) { return true; }, complete);
 }
 
 bool Tweens::IsTweening(const void* target) {
+  if (!target) return false;
   for (Core* c : S().roots)
     if (!c->killed && !c->parent && Targets(c, target)) return true;
   return false;

@@ -113,6 +113,8 @@ class Tweens {
   // Kill or complete every tween whose target is `target`, and every sequence holding one.
   // They return how many tweens (sequences counted once) were found.
   static int Kill(const void* target, bool complete = false);
+  // The same for many targets at once (one pass, for whole screens).
+  static int Kill(const std::vector<const void*>& targets, bool complete = false);
   static int Complete(const void* target);
   static int KillAll(bool complete = false);
   static bool IsTweening(const void* target);
