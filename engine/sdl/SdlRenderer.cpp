@@ -91,10 +91,13 @@ void SdlRenderer::DrawRects(const DrawList& list, const DrawBatch& b, SDL_Textur
     }
     // Where a clip cuts a quad, SDL rounds the cut to whole source texels: a highly magnified
     // texture may shift by up to one texel at the clip's edge (fine for a fallback renderer).
-    const SDL_FRect dst{v[1].x, v[1].y, v[2].x - v[1].x, v[0].y - v[1].y};
+    // Edges snap to whole pixels the same way for neighbours, so slices meet without seams.
+    const int x0 = static_cast<int>(std::lround(v[1].x)), y0 = static_cast<int>(std::lround(v[1].y));
+    const SDL_Rect dst{x0, y0, static_cast<int>(std::lround(v[2].x)) - x0, static_cast<int>(std::lround(v[0].y)) - y0};
+    if (dst.w <= 0 || dst.h <= 0) continue;
     if (!t) {
       SDL_SetRenderDrawColor(renderer, v[0].r, v[0].g, v[0].b, v[0].a);
-      SDL_RenderFillRectF(renderer, &dst);
+      SDL_RenderFillRect(renderer, &dst);
       continue;
     }
     const float sx = v[0].u * tw, sx1 = v[2].u * tw;
@@ -111,13 +114,13 @@ void SdlRenderer::DrawRects(const DrawList& list, const DrawBatch& b, SDL_Textur
                          e->notWhite[static_cast<size_t>(src.y) * W + src.x];
       if (n == 0) {
         SDL_SetRenderDrawColor(renderer, v[0].r, v[0].g, v[0].b, v[0].a);
-        SDL_RenderFillRectF(renderer, &dst);
+        SDL_RenderFillRect(renderer, &dst);
         continue;
       }
     }
     SDL_SetTextureColorMod(t, v[0].r, v[0].g, v[0].b);
     SDL_SetTextureAlphaMod(t, v[0].a);
-    SDL_RenderCopyF(renderer, t, &src, &dst);
+    SDL_RenderCopy(renderer, t, &src, &dst);
   }
   if (t) {
     SDL_SetTextureColorMod(t, 255, 255, 255);
