@@ -171,6 +171,7 @@ void SdlRenderer::Draw(const DrawList& list) {
       SDL_RenderSetClipRect(renderer, nullptr);
     }
     SDL_Texture* t = Upload(b.texture);
+    if (b.texture && !t) continue;  // could not upload (too large): draw nothing, not a blank quad
     if (software) {
       DrawRects(list, b, t);
       continue;
