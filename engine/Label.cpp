@@ -4,12 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/Log.h"
 #include "engine/Node.h"
 
 namespace {
 
 constexpr uint32_t Ellipsis = 0x2026;
 constexpr float Unlimited = 1e7f;
+constexpr int MaxRaster = 8192;  // pixels per side
 
 bool ParseHexColor(std::string_view hex, Color& out) {
   if (hex.size() != 6 && hex.size() != 8) return false;
@@ -349,6 +351,12 @@ void Label::Rasterise(const DrawContext& ctx) {
     return;
   }
   const int w = static_cast<int>(x1 - x0), h = static_cast<int>(y1 - y0);
+  if (w > MaxRaster || h > MaxRaster) {
+    // Far beyond any screen: refuse rather than allocate gigabytes.
+    Log::Warning("[Engine] Label too large to draw (" + std::to_string(w) + " x " + std::to_string(h) + " px)");
+    texture.reset();
+    return;
+  }
   std::vector<float> acc(static_cast<size_t>(w) * h * 4, 0.f);
   for (const auto& s : stamps) {
     const int sx = static_cast<int>(std::floor(s.x) - x0), sy = static_cast<int>(std::floor(s.y) - y0);

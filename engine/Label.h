@@ -109,7 +109,7 @@ class Label : public Graphic {
     bool fits = true;
   };
   static std::vector<Char> Parse(const std::string& text, bool rich, int baseStyle);
-  const Layout& CurrentLayout() { Relayout(lastRect.size()); return layout; }
+  const Layout& CurrentLayout() { ForceUpdate(); return layout; }
 
  private:
   struct Key {

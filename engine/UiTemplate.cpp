@@ -95,7 +95,10 @@ Label::Align AlignOf(const Obj& o) {
 }
 
 // Builds (when `parent` is given) or only validates (dry run) one node.
-void Build(const json& j, Node* parent, bool dry, const std::string& where, Node** made) {
+constexpr int MaxDepth = 64;
+
+void Build(const json& j, Node* parent, bool dry, const std::string& where, Node** made, int depth = 0) {
+  if (depth > MaxDepth) Fail(where, "nodes nested deeper than 64");
   if (!j.is_object()) Fail(where, "a node must be an object");
   const Obj o{j, where};
   const std::string name = o.Str("name");
@@ -224,7 +227,7 @@ void Build(const json& j, Node* parent, bool dry, const std::string& where, Node
   }
   if (j.contains("children")) {
     if (!j["children"].is_array()) Fail(here, "children must be a list");
-    for (const auto& cj : j["children"]) Build(cj, n, dry, here, nullptr);
+    for (const auto& cj : j["children"]) Build(cj, n, dry, here, nullptr, depth + 1);
   }
   if (n) {
     for (const auto& d : late) {

@@ -71,6 +71,12 @@ TEST(UiTemplate, BuildsTheTreeAndRejectsMalformedInput) {
     EXPECT_FALSE(UiTemplate::Parse(bad, none, error)) << bad;
     EXPECT_FALSE(error.empty());
   }
+  std::string deep;
+  for (int i = 0; i < 70; ++i) deep += R"({"name": "N", "children": [)";
+  deep += R"({"name": "Leaf"})";
+  for (int i = 0; i < 70; ++i) deep += "]}";
+  std::shared_ptr<UiTemplate> none;
+  EXPECT_FALSE(UiTemplate::Parse(deep, none, error)) << "nesting is bounded";
 }
 
 TEST(AspectRatioFitter, EnvelopeCoversAndFitStaysInside) {
