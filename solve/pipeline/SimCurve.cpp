@@ -133,8 +133,9 @@ int32_t Sim::Curve(const std::string& pngFile) {
     if (points[level].chosen) chart.Dot(X(level), Y(points[level].score), 5, chosen);
   }
 
-  chart.Text(left, 22, "DIFFICULTY CURVE  " + LevelData::F(start) + " -> " + LevelData::F(end), ink, 3);
-  int32_t pen = 640;
+  const std::string title = "DIFFICULTY CURVE  " + LevelData::F(start) + " -> " + LevelData::F(end);
+  chart.Text(left, 22, title, ink, 3);
+  int32_t pen = std::max(640, left + Chart::TextWidth(title, 3) + 40);
   chart.Box(pen, 26, pen + 28, 28, target);
   pen += 36 + chart.Text(pen + 36, 22, "TARGET", ink);
   pen += 60;

@@ -44,8 +44,8 @@ const char* const Usage =
     "\n"
     "Options:\n"
     "  --workers N          worker threads (default: one per processor core)\n"
-    "  --candidates N       candidates per level factor (default 4)\n"
-    "  --playouts N         random playouts per candidate (default 8; move-stats: 12)\n"
+    "  --candidates N       candidates per level factor (default 12)\n"
+    "  --playouts N         random playouts per candidate (default 12; move-stats: 12)\n"
     "  --offset N           first seed number of the jobs (default 0)\n"
     "  --from N, --to N     level range (default 1 and 50)\n"
     "  --levels LIST        level list such as 1-5,9 (generate, select-curve)\n"
@@ -135,7 +135,7 @@ int Run(int argc, char** argv) {
   if (options.count("--report")) Sim::ReportFile = options["--report"];
   Sim::Workers = nonNegative(opt("--workers", 0), "--workers");
   Sim::StatsPlayouts = nonNegative(opt("--stats-playouts", Sim::StatsPlayouts), "--stats-playouts");
-  const int32_t candidates = nonNegative(opt("--candidates", 4), "--candidates");
+  const int32_t candidates = nonNegative(opt("--candidates", 12), "--candidates");
   const int32_t offset = opt("--offset", 0);
   const int32_t from = opt("--from", 1), to = opt("--to", 50);
   if (options.count("--seeds")) std::tie(Sim::SeedFirst, Sim::SeedLast) = Range(options["--seeds"]);
@@ -152,13 +152,13 @@ int Run(int argc, char** argv) {
   if (command == "generate") {
     args(0);
     problems = Sim::Generate(Sim::LoadPictures(), levels, candidates,
-                             nonNegative(opt("--playouts", 8), "--playouts"), offset);
+                             nonNegative(opt("--playouts", 12), "--playouts"), offset);
   } else if (command == "bake") {
     args(0);
-    problems = Sim::Bake(candidates, nonNegative(opt("--playouts", 8), "--playouts"), from, to, offset);
+    problems = Sim::Bake(candidates, nonNegative(opt("--playouts", 12), "--playouts"), from, to, offset);
   } else if (command == "bake-levels") {
     args(1);
-    problems = Sim::BakeLevels(words[1], candidates, nonNegative(opt("--playouts", 8), "--playouts"), offset);
+    problems = Sim::BakeLevels(words[1], candidates, nonNegative(opt("--playouts", 12), "--playouts"), offset);
   } else if (command == "select-curve") {
     args(0);
     problems = Sim::SelectCurve(levels);

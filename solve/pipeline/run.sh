@@ -13,13 +13,13 @@
 #   run.sh verify          verify only
 #   run.sh -- ARGS...      any other levelpipe command line
 #
-# Environment: CANDIDATES (4), PLAYOUTS (8), WORKERS (0: one per core), OFFSET (0),
+# Environment: CANDIDATES (12), PLAYOUTS (12), WORKERS (0: one per core), OFFSET (0),
 # LEVELPIPE (the binary; default ../../build/levelpipe, else the first build*/levelpipe found).
 set -eu
 cd "$(dirname "$0")"
 
-CANDIDATES=${CANDIDATES:-4}
-PLAYOUTS=${PLAYOUTS:-8}
+CANDIDATES=${CANDIDATES:-12}
+PLAYOUTS=${PLAYOUTS:-12}
 WORKERS=${WORKERS:-0}
 OFFSET=${OFFSET:-0}
 
