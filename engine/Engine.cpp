@@ -90,15 +90,19 @@ void Engine::Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
     n.lastSize = rect.size();
     resized.push_back(&n);
   }
-  bool hasClip = false;
+  bool hasClip = false, hideGraphic = false;
   for (const auto& c : n.Components()) {
     if (!c->Enabled() || c->IsDestroyed()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
-    else if (dynamic_cast<RectClip*>(c.get())) hasClip = true;
+    if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
+      alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
+    } else if (auto* clipper = dynamic_cast<RectClip*>(c.get())) {
+      hasClip = true;
+      if (auto* mask = dynamic_cast<Mask*>(clipper)) hideGraphic = !mask->showMaskGraphic;
+    }
   }
   if (hasClip) clip = Intersect(clip, ClipOf(world, rect, list.height));
   const bool clippedAway = clip.enabled && (clip.w <= 0 || clip.h <= 0);
-  if (!clippedAway && alpha > 0) {
+  if (!clippedAway && alpha > 0 && !hideGraphic) {
     DrawContext ctx{&list, world, rect, alpha, clip, pixelScale, list.height};
     for (const auto& c : n.Components()) {
       if (!c->Enabled() || c->IsDestroyed()) continue;

@@ -5,3 +5,11 @@
 #include "engine/Component.h"
 
 class RectClip : public Component {};
+
+// A mask made from the node's own graphic: children show only inside it, and the graphic itself
+// is drawn only when showMaskGraphic is set (it still takes pointers either way). The shape is the
+// graphic's rectangle: a rounded sprite masks as its rectangle (square corners).
+class Mask : public RectClip {
+ public:
+  bool showMaskGraphic = true;
+};

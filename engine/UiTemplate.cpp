@@ -204,6 +204,9 @@ void Build(const json& j, Node* parent, bool dry, const std::string& where, Node
         }
       } else if (type == "RectClip") {
         if (n) n->AddComponent<RectClip>();
+      } else if (type == "Mask") {
+        const bool show = co.Bool("showMaskGraphic", true);
+        if (n) n->AddComponent<Mask>()->showMaskGraphic = show;
       } else if (type == "Canvas") {
         const int order = static_cast<int>(co.Num("sortingOrder", 0));
         if (n) n->AddComponent<Canvas>()->sortingOrder = order;

@@ -20,6 +20,7 @@
 //   Button       interactable
 //   CanvasGroup  alpha, interactable, blocksRaycasts, ignoreParentGroups
 //   RectClip
+//   Mask         showMaskGraphic
 //   Canvas       sortingOrder
 //   CanvasScaler referenceResolution [w, h], matchWidthOrHeight, scaleWithScreenSize
 //   InputField   characterLimit, text, textPath, placeholderPath (child paths of the labels)

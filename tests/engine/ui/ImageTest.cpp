@@ -1,5 +1,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
+#include "engine/EventSystem.h"
+#include "engine/RectClip.h"
 #include "engine/RawImage.h"
 #include "tests/engine/ui/UiFixture.h"
 
@@ -86,6 +88,20 @@ TEST_F(Images, NineSliceFilledAndAlphaInTheDrawList) {
   n->AddComponent<CanvasGroup>()->alpha = 0.5f;
   Headless::Step();
   EXPECT_EQ(Engine::LastDrawList().vertices[0].a, 64);
+}
+
+TEST_F(Images, HiddenMaskGraphicStillClipsItsChildren) {
+  Node* clipNode = Box("ThumbClip", nullptr, {540, 960}, {200, 200});
+  Target(clipNode);
+  clipNode->AddComponent<Mask>()->showMaskGraphic = false;
+  Node* thumb = Box("Thumb", clipNode, {0, 0}, {400, 400});
+  thumb->AddComponent<Image>();
+  Headless::Step();
+  EXPECT_EQ(Engine::LastDrawList().QuadCount(), 1) << "only the child";
+  const ClipRect clip = Engine::LastDrawList().batches[0].clip;
+  EXPECT_TRUE(clip.enabled);
+  EXPECT_EQ(clip.w, 100);  // 200 units at 0.5 pixel per unit
+  EXPECT_EQ(EventSystem::Raycast(Px({540, 960}))->GetNode(), thumb) << "children stay on top";
 }
 
 TEST_F(Images, PointFilteredRawImageAndInactiveNodesDrawNothing) {
