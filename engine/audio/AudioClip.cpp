@@ -41,6 +41,10 @@ std::shared_ptr<const AudioClip> FromWav(std::string name, const void* data, siz
     SetError(error, std::string("unreadable WAV: ") + SDL_GetError());
     return nullptr;
   }
+  if (length == 0 || !buffer) {  // a valid file without sound
+    SDL_FreeWAV(buffer);
+    return AudioClip::Create(std::move(name), {}, spec.freq);
+  }
   // Convert whatever the file holds to float at its own rate and channel count.
   SDL_AudioCVT cvt;
   const int built = SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_F32SYS, spec.channels,

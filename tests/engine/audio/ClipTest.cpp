@@ -75,6 +75,12 @@ TEST(AudioClip, BadInputIsNoClipWithAReason) {
   EXPECT_FALSE(AudioClip::LoadFromMemory("cut", truncated.data(), truncated.size(), &error));
   EXPECT_NE(error.find("WAV"), std::string::npos);
   EXPECT_FALSE(AudioClip::LoadFromMemory("none", nullptr, 0));
+  // A well-formed file without sound is an empty clip.
+  const std::string silent = Wav(1, 8000, {});
+  auto empty = AudioClip::LoadFromMemory("silent", silent.data(), silent.size(), &error);
+  ASSERT_TRUE(empty) << error;
+  EXPECT_EQ(empty->SampleCount(), 0u);
+  EXPECT_EQ(empty->Frequency(), 8000);
 }
 
 }  // namespace
