@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/Log.h"
@@ -59,6 +60,9 @@ bool TryOpen(const char* driver) {
 
 bool AudioDevice::Open(const char* driver) {
   if (D().id != 0) return true;
+  // A program that exits without Close must stop the callback before the state it uses is gone.
+  static const bool closeAtExit = std::atexit([] { AudioDevice::Close(); }) == 0;
+  (void)closeAtExit;
   if (TryOpen(driver)) return true;
   const std::string first = SDL_GetError();
   if (driver && TryOpen(nullptr)) return true;
