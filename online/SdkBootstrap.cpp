@@ -89,7 +89,7 @@ void SdkBootstrap::StartRun() {
 }
 
 void SdkBootstrap::StartConfigRead() {
-  const std::string url = "file://" + Paths::StreamingAssetsRoot().string() + "/" + ConfigFile;
+  const std::string url = WebGet::FileUrl(Paths::StreamingAssetsRoot() / ConfigFile);
   request = WebGet::Start(url, ConfigTimeoutSeconds);
   step = Step::ReadingConfig;
 }

@@ -4,6 +4,7 @@
 // (tests); the default reads through the engine's web request when it is built, else reads
 // file:// URLs directly.
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -20,4 +21,6 @@ class WebGet {
   static std::unique_ptr<WebGet> Start(const std::string& url, double timeoutSeconds);
   // An empty factory restores the default.
   static void SetFactory(Factory factory);
+  // The file:// URL of a local path.
+  static std::string FileUrl(const std::filesystem::path& path);
 };

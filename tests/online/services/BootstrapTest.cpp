@@ -8,6 +8,7 @@
 #include "online/PurchaseService.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
+#include "online/WebGet.h"
 #include "online/sdk/KestrelSdkEngine.h"
 #include "online/sdk/SdkEvents.h"
 #include "save/SaveManager.h"
@@ -31,6 +32,12 @@ TEST_F(Bootstrap, ReadyShowsHomeWithTheAccount) {
   EXPECT_TRUE(log.Has(Log::Level::Info, "[Boot] ready"));
   EXPECT_TRUE(log.Has(Log::Level::Info, "[Boot] login state: signed_in"));
   EXPECT_TRUE(SdkBootstrap::CanLogOut());
+}
+
+TEST_F(Bootstrap, TheShippedConfigurationIsReadThroughTheEngineRequest) {
+  WebGet::SetFactory({});  // the real read of the packaged file
+  LaunchReady();
+  EXPECT_EQ(shell->screen, "Home");
 }
 
 TEST_F(Bootstrap, AMissingConfigurationRetriesEveryTwoSecondsAndNeverFails) {
