@@ -22,6 +22,7 @@ class SfxVoices : public Component {
 
 struct SfxState {
   std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips;
+  std::vector<std::string> names;
   std::unordered_map<std::string, float> lastPlayed;
   Ref<SfxVoices> host;
   int next = 0;
@@ -54,7 +55,9 @@ void Sfx::Init(Node* host) {
 void Sfx::Add(const std::string& name, const Samples& samples) {
   std::shared_ptr<const AudioClip> clip = Resources::LoadAudioClip("Audio/" + name);
   if (!clip) clip = AudioClip::Create(name, samples, Rate);
-  State().clips[name] = std::move(clip);
+  SfxState& s = State();
+  if (s.clips.find(name) == s.clips.end()) s.names.push_back(name);
+  s.clips[name] = std::move(clip);
 }
 
 std::shared_ptr<const AudioClip> Sfx::Clip(const std::string& name) {
@@ -62,6 +65,8 @@ std::shared_ptr<const AudioClip> Sfx::Clip(const std::string& name) {
   auto it = clips.find(name);
   return it == clips.end() ? nullptr : it->second;
 }
+
+std::vector<std::string> Sfx::Names() { return State().names; }
 
 void Sfx::Play(const std::string& name, float pitch, float volume, float minGap) {
   SfxVoices* host = Host();

@@ -26,6 +26,8 @@ class Sfx : public SfxSynth {
   // Registers "Audio/" + name when that resource exists, else a 44100 Hz mono clip of samples.
   static void Add(const std::string& name, const Samples& samples);
   static std::shared_ptr<const AudioClip> Clip(const std::string& name);
+  // Every registered name, in registration order.
+  static std::vector<std::string> Names();
   // Plays an effect unless the sound switch is off or the name started less than minGap seconds
   // ago (unscaled time). An unregistered name records its time and plays nothing.
   static void Play(const std::string& name, float pitch = 1, float volume = 1, float minGap = 0);

@@ -43,14 +43,15 @@ float U(std::initializer_list<float> d) { return std::min(d); }
 float Without(float a, float b) { return std::max(a, -b); }
 // a where the region of b (negative inside) holds.
 float Where(float a, float b) { return std::max(a, b); }
-// Regular polygon of n vertices around the centre.
-float Regular(At a, int n, float radius, float startDeg) {
-  Vector2 v[12];
-  for (int m = 0; m < n; ++m) {
-    const float th = (startDeg + 360.f / n * m) * DegToRad;
-    v[m] = {0.5f + radius * std::cos(th), 0.5f + radius * std::sin(th)};
+// Points around the centre: radius r(m) at startDeg + stepDeg * m, for m = 0..count-1.
+template <int Count, class Radius>
+std::array<Vector2, Count> Ring(float startDeg, float stepDeg, Radius radius) {
+  std::array<Vector2, Count> v;
+  for (int m = 0; m < Count; ++m) {
+    const float th = (startDeg + stepDeg * m) * DegToRad;
+    v[m] = {0.5f + radius(m) * std::cos(th), 0.5f + radius(m) * std::sin(th)};
   }
-  return PolyDist(a.p(), v, static_cast<size_t>(n));
+  return v;
 }
 
 float CrestWing(At a) {
@@ -97,11 +98,9 @@ const IconEntry Icons[32] = {
      }},
     {"Flower",
      [](At a) {
+       static const auto petals = Ring<5>(90, 72, [](int) { return 0.24f; });
        float d = C(a, 0.5f, 0.5f, 0.12f);
-       for (int k = 0; k < 5; ++k) {
-         const float th = (90.f + 72.f * k) * DegToRad;
-         d = std::min(d, C(a, 0.5f + 0.24f * std::cos(th), 0.5f + 0.24f * std::sin(th), 0.17f));
-       }
+       for (Vector2 c : petals) d = std::min(d, C(a, c.x, c.y, 0.17f));
        return d;
      }},
     {"Cart",
@@ -128,16 +127,13 @@ const IconEntry Icons[32] = {
      [](At a) { return U({S(a, 0.36f, 0.26f, 0.36f, 0.74f, 0.07f), S(a, 0.64f, 0.26f, 0.64f, 0.74f, 0.07f)}); }},
     {"Star",
      [](At a) {
-       Vector2 v[10];
-       for (int m = 0; m < 10; ++m) {
-         const float th = (90.f + 36.f * m) * DegToRad, r = m % 2 == 0 ? 0.46f : 0.2f;
-         v[m] = {0.5f + r * std::cos(th), 0.5f + r * std::sin(th)};
-       }
-       return PolyDist(a.p(), v, 10);
+       static const auto v = Ring<10>(90, 36, [](int m) { return m % 2 == 0 ? 0.46f : 0.2f; });
+       return PolyDist(a.p(), v.data(), v.size());
      }},
     {"Coin",
      [](At a) {
-       const float h = Regular(a, 6, 0.42f, 30.f);
+       static const auto hexagon = Ring<6>(30, 60, [](int) { return 0.42f; });
+       const float h = PolyDist(a.p(), hexagon.data(), hexagon.size());
        return U({Without(h, h + 0.09f), S(a, 0.5f, 0.32f, 0.5f, 0.68f, 0.045f), S(a, 0.4f, 0.6f, 0.6f, 0.6f, 0.035f),
                  S(a, 0.4f, 0.4f, 0.6f, 0.4f, 0.035f)});
      }},
@@ -242,11 +238,10 @@ const IconEntry Icons[32] = {
      }},
     {"Gear",
      [](At a) {
+       static const auto inner = Ring<8>(0, 45, [](int) { return 0.32f; });
+       static const auto outer = Ring<8>(0, 45, [](int) { return 0.4f; });
        float d = R(a, 0.5f, 0.5f, 0.24f, 0.09f);
-       for (int j = 0; j < 8; ++j) {
-         const float c = std::cos(45.f * j * DegToRad), s = std::sin(45.f * j * DegToRad);
-         d = std::min(d, S(a, 0.5f + 0.32f * c, 0.5f + 0.32f * s, 0.5f + 0.4f * c, 0.5f + 0.4f * s, 0.055f));
-       }
+       for (int j = 0; j < 8; ++j) d = std::min(d, TexArt::Seg(a.p(), inner[j], outer[j], 0.055f));
        return d;
      }},
     {"Candle",
@@ -302,7 +297,10 @@ float TexArt::IconSdf(std::string_view name, float u, float v) { return IconOf(n
 
 float TexArt::IconAlpha(float d) { return Clamp01(0.5f - 64 * d); }
 
-uint8_t TexArt::Byte(float channel) { return static_cast<uint8_t>(std::lround(Clamp01(channel) * 255.f)); }
+uint8_t TexArt::Byte(float channel) {
+  // Nearest, halves up: lround for the non-negative range, without its cost per channel.
+  return static_cast<uint8_t>(static_cast<double>(Clamp01(channel) * 255.f) + 0.5);
+}
 
 std::string TexArt::Key(Color c) {
   char text[9];

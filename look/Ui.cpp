@@ -403,7 +403,6 @@ void ButtonShape::Init(Color accent_, bool solid_) {
 void ButtonShape::SetDisabled(bool on) {
   disabled = on;
   Apply();
-  Layout();  // the gloss dot shows only on enabled buttons
 }
 
 void ButtonShape::OnRectSizeChanged() {
@@ -424,9 +423,10 @@ void ButtonShape::Apply() {
   SetCol("Lip/Fill", set.Dark);
   SetCol("Face/Body/Fill", set.Base);
   SetCol("Face/Body/Light", set.Light);
-  for (const char* path : {"Face/Body/Gloss", "Face/Body/GlossDot"}) {
-    if (Node* n = GetNode()->Find(path)) n->SetActive(!disabled);
-  }
+  if (Node* gloss = GetNode()->Find("Face/Body/Gloss")) gloss->SetActive(!disabled);
+  // The dot also needs a wide enough button (see Layout).
+  const Vector2 size = GetNode()->Size();
+  if (Node* dot = GetNode()->Find("Face/Body/GlossDot")) dot->SetActive(!disabled && size.x > 1.3f * size.y);
   if (::Label* label = Ui::Label(GetNode())) {
     label->color = disabled ? Theme::DisabledText : solid ? Color::White() : Theme::SetOf(accent).Dark;
     label->material =
