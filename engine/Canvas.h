@@ -3,7 +3,8 @@
 // its scale factor give pixels. Canvases draw in ascending sortingOrder (ties: creation order)
 // and pointers are tried from the top-most canvas down. The scaler on the same node picks the
 // scale factor: constant, or scale-with-screen-size against a reference resolution, blending
-// width (match 0) and height (match 1) logarithmically.
+// width (match 0) and height (match 1) logarithmically. A canvas under another canvas is an
+// ordinary node: its scaler and sorting order do nothing.
 
 #include <cstdint>
 #include <vector>
