@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/Engine.h"
+#include "engine/Time.h"
 #include "engine/tween/NodeTweens.h"
 
 namespace {
@@ -138,6 +139,30 @@ TEST_F(NodeTweensTest, PunchShakeAndPathOnNodes) {
   Step(0.65f);
   EXPECT_NEAR(candle->Position().x, 100.0f, 1e-3f);
   EXPECT_NEAR(candle->Position().y, 0.0f, 1e-3f);
+}
+
+TEST_F(NodeTweensTest, TheFrameLoopDrivesBothClocks) {
+  Node* bob = Node::Create("Tap", node);
+  Node* breathe = Node::Create("Play", node);
+  DOAnchorPosY(bob, -8, 0.45f).SetEase(Ease::Linear);                 // game time
+  DOScale(breathe, 1.04f, 0.6f).SetEase(Ease::Linear).SetUnscaled();  // interface feedback
+  Time::timeScale = 0;  // paused game
+  for (int i = 0; i < 6; ++i) Engine::Step(0.05f);
+  EXPECT_FLOAT_EQ(bob->anchoredPosition.y, 0.0f);
+  EXPECT_NEAR(breathe->localScale.x, 1.02f, 1e-4f);
+  Time::timeScale = 1;
+  for (int i = 0; i < 9; ++i) Engine::Step(0.05f);
+  EXPECT_NEAR(bob->anchoredPosition.y, -8.0f, 1e-4f);
+  EXPECT_NEAR(breathe->localScale.x, 1.04f, 1e-4f);
+
+  // A node destroyed the usual way (at the end of the frame) stops its tweens.
+  int killed = 0;
+  DOAnchorPosX(bob, 100, 1.0f).OnKill([&] { ++killed; });
+  Node::Destroy(bob);
+  Engine::Step(0.05f);
+  Engine::Step(0.05f);
+  EXPECT_EQ(killed, 1);
+  EXPECT_EQ(Tweens::ActiveTweens(), 0);
 }
 
 }  // namespace
