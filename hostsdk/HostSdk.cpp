@@ -561,7 +561,9 @@ class Component : public std::enable_shared_from_this<Component> {
   }
 
   Value SignOut(const Switch& sw) {
-    if (sw.fail) return false;
+    // "signsOutAnyway": the call reports failure although the account is gone.
+    const bool anyway = sw.options.value("signsOutAnyway", false);
+    if (sw.fail && !anyway) return false;
     {
       std::lock_guard<std::mutex> guard(lock);
       signedIn = false;
@@ -569,7 +571,7 @@ class Component : public std::enable_shared_from_this<Component> {
       displayName.clear();
     }
     Post({}, [this] { Send("LoginStateChanged", {{"state", "signed_out"}}); }, {});
-    return true;
+    return !sw.fail;
   }
 
   // --- cloud ----------------------------------------------------------------------------------

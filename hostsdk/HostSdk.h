@@ -15,7 +15,12 @@
 //   "timeout": true        the outcome (or the event) never comes; finishPurchase is swallowed;
 // and per call: "outcome" ("verified", "canceled", "pending") and "billingResponseCode" for
 // startConsumablePurchase, "authorityMode" for the verification, "httpStatus" and "respondWith"
-// (a raw envelope text) for requestStoreCatalog.
+// (a raw envelope text) for requestStoreCatalog, "signsOutAnyway" for a failing signOut.
+// The configuration's "account" ("userId", "displayName", "termsRequired"), "payments"
+// ("enabled", "paymentDelayMs", "serverGrantResult"), "cloud" ("onBootstrap": "auto",
+// "preferRemote" or "preferLocal"; "dirtyDelayMs"), "storeCatalog" and "giftCodes" ("code",
+// "rewardJson" or "rewards", "usesPerAccount", "expired", "closed") say what it serves. Its
+// "appKey" (or KESSDK_DIRECT_APP_KEY) is a secret: checked for presence, never logged.
 
 #include <string>
 #include <vector>

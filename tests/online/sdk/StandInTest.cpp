@@ -212,4 +212,23 @@ TEST_F(StandIn, UnknownProductsAndSwitchedFailuresEndInPurchaseStartFailed) {
   EXPECT_NE(Payload(SdkEvents::PurchaseStartFailed).find("PAYMENT_PRODUCT_INVALID"), std::string::npos);
 }
 
+TEST_F(StandIn, TermsServerGrantsExitAndTelemetryEvents) {
+  ASSERT_TRUE(KestrelSdkEngine::Initialize(
+      Config("{}", R"({"account":{"termsRequired":true},"payments":{"serverGrantResult":true}})")));
+  KestrelSdkEngine::Bootstrap();
+  ASSERT_TRUE(WaitFor(SdkEvents::TermsRequired));
+  EXPECT_FALSE(Has(SdkEvents::BootstrapReady));
+  KestrelSdkEngine::AcceptLegalDocuments();
+  ASSERT_TRUE(WaitFor(SdkEvents::BootstrapReady));
+  ASSERT_TRUE(KestrelSdkEngine::StartConsumablePurchase("moonlitjars.coins.small", "cp"));
+  ASSERT_TRUE(WaitFor(SdkEvents::ServerGrantResult));
+  EXPECT_NE(Payload(SdkEvents::ServerGrantResult).find("\"projection\":{"), std::string::npos);
+  KestrelSdkEngine::RequestBootstrapExit("player");
+  KestrelSdkEngine::TrackEvent("level_start", "{}");
+  KestrelSdkEngine::FlushTelemetry();
+  ASSERT_TRUE(WaitFor(SdkEvents::BootstrapExitRequested));
+  ASSERT_TRUE(WaitFor(SdkEvents::TelemetryStateChanged));
+  EXPECT_NE(Payload(SdkEvents::TelemetryStateChanged).find("\"events\":1"), std::string::npos);
+}
+
 }  // namespace

@@ -176,4 +176,17 @@ TEST_F(Bootstrap, LogOutWhileBusyDoesNothingAndARefusedSignOutToasts) {
   EXPECT_EQ(Coins(), coins);
 }
 
+TEST_F(Bootstrap, ASignOutThatFailsAfterTheAccountIsGoneRebuildsWithoutResetting) {
+  ServeConfig(Config(R"({"signOut":{"fail":true,"signsOutAnyway":true}})"));
+  LaunchReady();
+  SaveManager::Data().coins = 777;
+  SaveManager::Save("test");
+  SdkBootstrap::LogOut();
+  EXPECT_EQ(shell->screen, "Boot");
+  EXPECT_EQ(Coins(), 777);
+  EXPECT_TRUE(shell->Texts("logout").empty());
+  ASSERT_TRUE(PumpUntil([] { return SdkAccount::IsReady; }));
+  EXPECT_EQ(Coins(), 777);
+}
+
 }  // namespace
