@@ -156,7 +156,9 @@ void Engine::FreeComponent(Component* c) {
   if (!ref) return;
   auto& list = c->node->components;
   auto it = std::find_if(list.begin(), list.end(), [&](auto& p) { return p.get() == c; });
-  if (it != list.end()) list.erase(it);
+  if (it == list.end()) return;
+  if (dynamic_cast<Canvas*>(c)) --c->node->canvasCount;
+  list.erase(it);
 }
 
 void Engine::FreeNode(Node* node) {

@@ -8,13 +8,56 @@
 
 namespace {
 
-// A canvas that has no canvas above it: the engine drives its rect to the window.
-const Canvas* RootCanvasOf(const Node& n) {
+// Where a node sits: its rect, its pivot in the parent's space, node -> parent and node -> world.
+struct Placement {
+  Rect rect;
+  Vector2 pivotPos;
+  Matrix2D local, world;
+  bool canvasRoot = false;
+};
+
+const Canvas* EnabledCanvas(const Node& n) {
+  if (!n.HasCanvasComponent()) return nullptr;
   const Canvas* c = n.GetComponent<Canvas>();
-  if (!c || !c->Enabled()) return nullptr;
-  for (const Node* p = n.Parent(); p; p = p->Parent())
-    if (auto* pc = p->GetComponent<Canvas>(); pc && pc->Enabled()) return nullptr;
-  return c;
+  return c && c->Enabled() ? c : nullptr;
+}
+
+// The outermost node holding an enabled canvas is driven to the window; nodes above it do not
+// move it. Without a canvas the scene root is laid out in the window's rectangle.
+Placement Place(const Node& n) {
+  std::vector<const Node*> chain;
+  chain.reserve(16);
+  for (const Node* p = &n; p; p = p->Parent()) chain.push_back(p);
+  size_t top = chain.size() - 1;
+  const Canvas* canvas = nullptr;
+  for (size_t i = chain.size(); i-- > 0;)
+    if ((canvas = EnabledCanvas(*chain[i]))) {
+      top = i;
+      break;
+    }
+  Placement pl;
+  if (canvas) {
+    const Vector2 size = canvas->Size();
+    const float k = canvas->ScaleFactor();
+    pl.rect = {-0.5f * size.x, -0.5f * size.y, size.x, size.y};
+    pl.pivotPos = {Screen::width * 0.5f, Screen::height * 0.5f};
+    pl.local = pl.world = Matrix2D::TRS(pl.pivotPos, 0, {k, k});
+    pl.canvasRoot = true;
+  } else {
+    const Node& root = *chain[top];
+    Node::ComputeLayout(root, {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)}, pl.rect,
+                        pl.pivotPos);
+    pl.local = pl.world = Matrix2D::TRS(pl.pivotPos, root.localRotation, {root.localScale.x, root.localScale.y});
+  }
+  for (size_t i = top; i-- > 0;) {
+    const Node& c = *chain[i];
+    const Rect parentRect = pl.rect;
+    Node::ComputeLayout(c, parentRect, pl.rect, pl.pivotPos);
+    pl.local = Matrix2D::TRS(pl.pivotPos, c.localRotation, {c.localScale.x, c.localScale.y});
+    pl.world = pl.world * pl.local;
+    pl.canvasRoot = false;
+  }
+  return pl;
 }
 
 }  // namespace
@@ -80,7 +123,7 @@ void Node::Stretch(float left, float bottom, float right, float top) {
 }
 
 Rect Node::ParentRect() const {
-  if (parent) return parent->GetRect();
+  if (parent) return Place(*parent).rect;
   return {0, 0, static_cast<float>(Screen::width), static_cast<float>(Screen::height)};
 }
 
@@ -92,16 +135,7 @@ void Node::ComputeLayout(const Node& n, const Rect& parentRect, Rect& rect, Vect
   rect = {-n.pivot.x * size.x, -n.pivot.y * size.y, size.x, size.y};
 }
 
-Rect Node::GetRect() const {
-  if (const Canvas* c = RootCanvasOf(*this)) {
-    const Vector2 s = c->Size();
-    return {-0.5f * s.x, -0.5f * s.y, s.x, s.y};
-  }
-  Rect r;
-  Vector2 p;
-  ComputeLayout(*this, ParentRect(), r, p);
-  return r;
-}
+Rect Node::GetRect() const { return Place(*this).rect; }
 
 void Node::SetSizeWithCurrentAnchors(int axis, float size) {
   const Rect pr = ParentRect();
@@ -111,27 +145,12 @@ void Node::SetSizeWithCurrentAnchors(int axis, float size) {
     sizeDelta.y = size - pr.height * (anchorMax.y - anchorMin.y);
 }
 
-Matrix2D Node::LocalMatrix() const {
-  if (const Canvas* c = RootCanvasOf(*this)) {
-    const float k = c->ScaleFactor();
-    return Matrix2D::TRS({Screen::width * 0.5f, Screen::height * 0.5f}, 0, {k, k});
-  }
-  Rect r;
-  Vector2 p;
-  ComputeLayout(*this, ParentRect(), r, p);
-  return Matrix2D::TRS(p, localRotation, {localScale.x, localScale.y});
-}
+Matrix2D Node::LocalMatrix() const { return Place(*this).local; }
 
-Matrix2D Node::LocalToWorld() const {
-  if (RootCanvasOf(*this) || !parent) return LocalMatrix();
-  return parent->LocalToWorld() * LocalMatrix();
-}
+Matrix2D Node::LocalToWorld() const { return Place(*this).world; }
 
 Vector3 Node::LocalPosition() const {
-  if (RootCanvasOf(*this)) return Vector2{Screen::width * 0.5f, Screen::height * 0.5f};
-  Rect r;
-  Vector2 p;
-  ComputeLayout(*this, ParentRect(), r, p);
+  const Vector2 p = Place(*this).pivotPos;
   return {p.x, p.y, 0};
 }
 
@@ -146,19 +165,21 @@ Vector3 Node::Position() const {
 }
 
 void Node::SetPosition(Vector3 world) {
-  if (!parent || RootCanvasOf(*this)) {
+  if (!parent || Place(*this).canvasRoot) {
     SetLocalPosition(world);
     return;
   }
-  const Vector2 local = parent->WorldToLocal().Apply(world.xy());
-  SetLocalPosition(local);
+  SetLocalPosition(Vector3(parent->WorldToLocal().Apply(world.xy())));
 }
 
 Vector3 Node::LossyScale() const {
   Vector3 s{1, 1, 1};
+  const Node* outer = nullptr;  // the outermost canvas above (or at) this node
+  for (const Node* n = this; n; n = n->parent)
+    if (EnabledCanvas(*n)) outer = n;
   for (const Node* n = this; n; n = n->parent) {
-    if (const Canvas* c = RootCanvasOf(*n)) {
-      const float k = c->ScaleFactor();
+    if (n == outer) {
+      const float k = n->GetComponent<Canvas>()->ScaleFactor();
       return {s.x * k, s.y * k, s.z};
     }
     s = {s.x * n->localScale.x, s.y * n->localScale.y, s.z * n->localScale.z};
@@ -275,6 +296,7 @@ bool Node::Persistent() const {
 
 void Node::Attach(std::unique_ptr<Component> component) {
   Component* c = component.get();
+  if (dynamic_cast<Canvas*>(c)) ++canvasCount;
   c->node = this;
   components.push_back(std::move(component));
   Engine::Register(c);

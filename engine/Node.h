@@ -132,6 +132,7 @@ class Node : public Object {
     return nullptr;
   }
   const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+  bool HasCanvasComponent() const { return canvasCount > 0; }
 
   // The rect of `n` inside a parent rect, and its pivot's position in the parent's local space
   // (the anchoring rule above, without the canvas special case).
@@ -159,6 +160,7 @@ class Node : public Object {
   bool activeSelf = true;
   bool activeInHierarchy = true;
   bool persistent = false;
+  int canvasCount = 0;  // Canvas components attached (cheap canvas-root checks)
   Vector2 lastSize{-1, -1};  // for the size-change notice
 };
 
