@@ -69,8 +69,12 @@ std::string Arg(const Args& args, size_t i) { return i < args.size() ? HostBridg
 std::mutex journalLock;
 std::vector<std::string> journal;
 
+// The newest lines only: a long session must not grow it without bound.
+constexpr size_t JournalLimit = 4000;
+
 void Record(std::string line) {
   std::lock_guard<std::mutex> guard(journalLock);
+  if (journal.size() >= JournalLimit) journal.erase(journal.begin(), journal.begin() + JournalLimit / 4);
   journal.push_back(std::move(line));
 }
 
