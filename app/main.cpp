@@ -1,63 +1,30 @@
-// moonlit-jars, for now: plays a level's stored solution in the terminal.
-//   moonlit-jars [LEVEL_FILE PICTURE_FILE]
-// Without arguments it plays Assets/Resources/Levels/level_01 with pic_01 when both exist, else
-// the hand-written example level of the core tests. Exits 0 when the solution clears the level.
+// moonlit-jars: the game. Shared options: --headless, --frames N, --screenshot FILE,
+// --data-dir DIR, --window WxH, --safe-inset L,B,R,T; its own: --play N (open level N once
+// home is up), --bot (and play its stored solution).
+#include <cstdio>
 
-#include <exception>
-#include <filesystem>
-#include <iostream>
-#include <optional>
-#include <string>
-
-#include "app/TerminalPlayer.h"
-#include "core/LevelData.h"
-#include "core/Picture.h"
-#include "engine/Paths.h"
-
-namespace {
-
-struct Texts {
-  std::string levelName, pictureName;
-  std::optional<std::string> level, picture;
-  bool Complete() const { return level && picture; }
-};
-
-Texts FromFiles(const std::filesystem::path& level, const std::filesystem::path& picture) {
-  return {level.string(), picture.string(), Paths::ReadFile(level), Paths::ReadFile(picture)};
-}
-
-// The first shipped level when it is there, else the example level of the core tests.
-Texts DefaultTexts() {
-  Texts shipped{"Levels/level_01", "Levels/pic_01", Paths::ReadTextResource("Levels/level_01"),
-                Paths::ReadTextResource("Levels/pic_01")};
-  if (shipped.Complete()) return shipped;
-  const auto fixtures = Paths::ProjectRoot() / "tests" / "core";
-  return FromFiles(fixtures / "level_fixture.txt", fixtures / "pic_fixture.txt");
-}
-
-}  // namespace
+#include "app/App.h"
+#include "app/AutoPlay.h"
+#include "engine/LaunchOptions.h"
+#include "engine/sdl/Run.h"
+#include "hostsdk/HostSdk.h"
 
 int main(int argc, char** argv) {
-  Texts texts;
-  if (argc == 3) {
-    texts = FromFiles(argv[1], argv[2]);
-  } else if (argc == 1) {
-    texts = DefaultTexts();
-  } else {
-    std::cerr << "usage: moonlit-jars [LEVEL_FILE PICTURE_FILE]\n";
+  LaunchOptions options;
+  std::string error;
+  if (!LaunchOptions::Parse(argc, argv, options, error)) {
+    std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
   }
-  if (!texts.Complete()) {
-    std::cerr << "cannot read " << (!texts.level ? texts.levelName : texts.pictureName) << "\n";
+  bool ok = true;
+  const int code = SdlRun::Run(options, [&](const LaunchOptions& o) {
+    HostSdk::Install();
+    App::Launch();
+    if (!AutoPlay::Install(App::I ? App::I->GetNode() : nullptr, o.rest, error)) ok = false;
+  });
+  if (!ok) {
+    std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
   }
-  try {
-    const LevelData level = LevelData::Parse(*texts.level);
-    const Picture picture = Picture::Parse(*texts.picture);
-    std::cout << "playing " << texts.levelName << " over " << texts.pictureName << "\n";
-    return TerminalPlayer::Play(level, picture, std::cout) ? 0 : 1;
-  } catch (const std::exception& e) {
-    std::cerr << "cannot play this level: " << e.what() << "\n";
-    return 2;
-  }
+  return code;
 }

@@ -1,0 +1,334 @@
+#include "app/App.h"
+#include "app/AppUtil.h"
+
+#include <algorithm>
+#include <exception>
+
+#include "app/GameScreen.h"
+#include "app/Modal.h"
+#include "app/Modals.h"
+#include "app/Notify.h"
+#include "app/Screens.h"
+#include "core/Balance.h"
+#include "engine/Application.h"
+#include "engine/Camera.h"
+#include "engine/Canvas.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Node.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/tween/Tweens.h"
+#include "look/Sfx.h"
+#include "look/Theme.h"
+#include "look/Ui.h"
+#include "online/OnlineShell.h"
+#include "online/SdkBootstrap.h"
+#include "online/StoreCatalogService.h"
+#include "save/CoinToast.h"
+#include "save/SaveManager.h"
+
+namespace {
+
+// The shell side of the online services: their toasts and the boot and home screens.
+class AppShell final : public OnlineShell {
+ public:
+  void ShowToast(const std::string& text, const std::string& mergeKey) override { Notify::Toast(text, mergeKey); }
+  void HideAllToasts() override {}
+  bool IsBootScreenShown() override { return App::I && App::I->CurrentAs<BootScreen>() != nullptr; }
+  void ShowBootScreen() override {
+    if (App::I) App::I->ShowBoot();
+  }
+  void ShowHomeScreen() override {
+    if (App::I) App::I->ShowHome();
+  }
+  void CloseGiftCodePanel() override {}
+};
+
+bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+
+}  // namespace
+
+using AppUtil::ReplaceAll;
+
+// ---- Start-up ----
+
+void App::Launch() {
+  if (I) return;
+  Node* root = Node::Create("[App]");
+  root->DontDestroyOnLoad();
+  I = root->AddComponent<App>();
+  I->Build();
+  OnlineShell::Install(std::make_shared<AppShell>());
+  SdkBootstrap::Install(root);
+  I->ShowBoot();
+  SdkBootstrap::Begin();
+}
+
+void App::Build() {
+  Node* root = GetNode();
+  Application::targetFrameRate = 60;
+  Application::vSync = false;
+  Screen::sleepTimeout = -1;
+  Tweens::SetCapacity(800, 200);
+
+  Camera* camera = Camera::Main();
+  if (!camera) {
+    Node* camNode = Node::Create("Main Camera", root);
+    camera = camNode->AddComponent<Camera>();
+    camera->isMain = true;
+  }
+  camera->orthographic = true;
+  camera->backgroundColor = Theme::Night;
+  camera->nearClipPlane = 0.1f;
+  camera->farClipPlane = 50;
+  cam = camera;
+
+  const float a = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 0.5625f;
+  if (a > 0.5625f) {
+    CanvasHeight = 1920;
+    CanvasWidth = a * 1920;
+  } else {
+    CanvasHeight = a > 0 ? 1080 / a : 1920;
+    CanvasWidth = 1080;
+  }
+
+  Node* canvasNode = Node::Create("Canvas", root);
+  canvasNode->layer = 5;
+  auto* canvas = canvasNode->AddComponent<Canvas>();
+  canvas->sortingOrder = 100;
+  canvas->planeDistance = 5;
+  auto* scaler = canvasNode->AddComponent<CanvasScaler>();
+  scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
+  scaler->referenceResolution = {1080, 1920};
+  scaler->matchWidthOrHeight = a > 0.5625f ? 1.f : 0.f;
+
+  Node* s = Ui::Rect("Screens", canvasNode);
+  s->Stretch();
+  Node* m = Ui::Rect("Modals", canvasNode);
+  m->Stretch();
+  screens = s;
+  modals = m;
+
+  SaveManager::Load();
+  CoinToast::Install();
+  StoreCatalogService::LoadLocal();
+  Sfx::Init(root);
+}
+
+// ---- Screens ----
+
+template <class T> T* App::Show(const std::string& name) {
+  Clear();
+  Node* n = Ui::Rect(name, screens.Get());
+  n->Stretch();
+  T* screen = n->AddComponent<T>();
+  current = screen;
+  return screen;
+}
+
+void App::Clear() {
+  if (AppScreen* s = current.Get()) {
+    // Out of the tree at once (a new screen takes the same name); freed at the end of the frame.
+    Node* n = s->GetNode();
+    n->SetActive(false);
+    n->SetParent(nullptr);
+    Node::Destroy(n);
+  }
+  current.Reset();
+  Modal::CloseAll();
+}
+
+void App::ShowHome() { Show<HomeScreen>("Home"); }
+void App::ShowBoot() { Show<BootScreen>("Boot"); }
+void App::ShowMap() { Show<MapScreen>("Map"); }
+
+void App::ShowReward(int level, int coins) { Show<RewardScreen>("Reward")->Begin(level, coins); }
+
+// ---- Queries ----
+
+int App::Level() { return std::clamp(SaveManager::Data().level, 1, Balance::Levels); }
+
+bool App::AllCleared() { return SaveManager::Data().level > Balance::Levels; }
+
+bool App::Solved(const Story::Riddle* riddle) {
+  return riddle && Contains(SaveManager::Data().riddlesSolved, riddle->id);
+}
+
+bool App::ClueLit(const Story::Clue& clue) { return clue.level <= 0 || clue.level < SaveManager::Data().level; }
+
+const Story::Riddle* App::PendingRiddle() {
+  for (const auto& r : Story::Riddles())
+    if (!Solved(&r) && r.Last() < SaveManager::Data().level) return &r;
+  return nullptr;
+}
+
+bool App::LevelOpen(int level) {
+  if (SaveManager::Data().level < level) return false;
+  const auto chapters = Story::Chapters();
+  for (size_t k = 1; k < chapters.size(); ++k) {
+    if (!Contains(chapters[k].levels, level)) continue;
+    const Story::Riddle* door = chapters[k - 1].riddle;
+    return door ? Solved(door) : true;
+  }
+  return true;
+}
+
+// ---- Flow ----
+
+void App::Continue() {
+  if (const Story::Riddle* riddle = PendingRiddle()) {
+    RiddlePanel::Open(riddle);
+    return;
+  }
+  if (AllCleared()) {
+    ShowMap();
+    return;
+  }
+  StartLevel(Level(), true);
+}
+
+void App::StartLevel(int level, bool story) {
+  const int L = level <= 0 ? 1 : std::min(level, Balance::Levels);
+  SaveData& data = SaveManager::Data();
+  if (story) {
+    if (L == 1 && !data.seenPrologue) {
+      data.seenPrologue = true;
+      SaveManager::Save("prologue");
+      PlayCard(Story::Prologue(), L, "prologue", [L] { App::I->StartLevel(L, true); }, "");
+      return;
+    }
+    for (const auto& interlude : Story::Interludes()) {
+      if (interlude.before != L || Contains(data.seenInterludes, L)) continue;
+      data.seenInterludes.push_back(L);
+      SaveManager::Save("interlude");
+      Show<StoryScreen>("Story")->Play(interlude.lines, std::max(L - 1, 1), interlude.card.title, interlude.card.scene,
+                                       [L] { App::I->StartLevel(L, true); }, false);
+      return;
+    }
+  }
+  const Story::Level* entry = Story::For(L);
+  if (entry && story && !entry->intro.empty()) {
+    Show<StoryScreen>("Story")->Play(entry->intro, L, entry->chapter, entry->scene,
+                                     [L] { App::I->StartLevel(L, false); }, true);
+    return;
+  }
+  GameScreen* game = Show<GameScreen>("Game");
+  try {
+    game->Begin(L);
+  } catch (const std::exception& e) {
+    // A broken level file must not take the game down: say so and go home.
+    Log::Error("[Game] level " + std::to_string(L) + " could not be loaded: " + e.what());
+    ShowHome();
+    Notify::Toast("This level could not be loaded", "level");
+  }
+}
+
+void App::PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
+                   std::function<void()> done, const std::string& name) {
+  const Story::Card card = Story::CardFor(cardKey);
+  Show<StoryScreen>("Story")->Play(lines, portraitLevel, ReplaceAll(card.title, "{name}", name), card.scene,
+                                   std::move(done), false);
+}
+
+void App::AfterRiddle(const Story::Riddle* riddle) {
+  const auto& riddles = Story::Riddles();
+  if (!riddles.empty() && riddle && riddle->id == riddles.back().id) {
+    ShowFinale();
+    return;
+  }
+  if (!CurrentAs<RewardScreen>() && !CurrentAs<MapScreen>()) return;
+  if (AllCleared())
+    ShowMap();
+  else
+    StartLevel(Level(), true);
+}
+
+void App::ShowFinale() {
+  const SaveData& data = SaveManager::Data();
+  const Story::Character* best = nullptr;
+  int bestScore = -1;
+  for (const auto& c : Story::Characters()) {
+    if (!c.trust) continue;
+    int k = 0;
+    for (int lv : data.trustEndings)
+      if (Story::KeepsakeOwner(lv) == c.index) k = 1;
+    const int score = data.TrustOf(c.index) * 10 + k;
+    if (score > bestScore) {
+      bestScore = score;
+      best = &c;
+    }
+  }
+  int held = 0;
+  for (int lv : data.trustEndings)
+    if (const Story::Level* e = Story::For(lv); e && e->trustNeed > 0) ++held;
+  const bool everyKeepsake = Story::KeepsakeCount() > 0 && held >= Story::KeepsakeCount();
+
+  std::string id, card, name;
+  int portrait = 50;
+  if (everyKeepsake) {
+    id = std::string(Story::GuestFarewell);
+    card = "finale_guest";
+  } else if (!best || data.TrustOf(best->index) < Balance::FarewellTrustNeed) {
+    id = std::string(Story::AllFarewell);
+    card = "finale_all";
+  } else {
+    id = best->id;
+    card = "finale";
+    portrait = std::max(1, Story::LatestPortraitOf(best->index, 50));
+    name = best->name;
+  }
+  SaveData& d = SaveManager::Data();
+  if (std::find(d.farewells.begin(), d.farewells.end(), id) == d.farewells.end()) {
+    d.farewells.push_back(id);
+    SaveManager::Save("farewell");
+  }
+  PlayCard(Story::Farewell(id), portrait, card, [] { App::I->ShowEpilogue(); }, name);
+}
+
+void App::ShowEpilogue() {
+  PlayCard(Story::Epilogue(), 50, "epilogue", [] {
+    App::I->ShowHome();
+    Notify::Toast("More rooms are coming soon!", "end");
+  }, "");
+}
+
+// ---- Back key and host notices ----
+
+void App::Update() {
+  if (!Input::BackPressed()) return;
+  if (BackHandledFrame == Time::frameCount) return;
+  if (CurrentAs<BootScreen>()) return;
+  if (Modal* top = Modal::Top()) {
+    top->Back();
+    return;
+  }
+  if (GameScreen* game = CurrentAs<GameScreen>()) {
+    Modals::Pause(game);
+    return;
+  }
+  if (CurrentAs<HomeScreen>()) {
+    Modals::Quit();
+    return;
+  }
+  ShowHome();
+}
+
+void App::OnApplicationPause(bool paused) { SdkBootstrap::OnHostPause(paused); }
+
+void App::OnApplicationQuit() { SdkBootstrap::OnHostQuit(); }
+
+void App::OnDestroy() {
+  if (I == this) I = nullptr;
+}
+
+void App::Reset() {
+  I = nullptr;
+  BackHandledFrame = -1;
+  CanvasWidth = 1080;
+  CanvasHeight = 1920;
+  GameScreen::TurboSteps = 0;
+  Modal::Reset();
+  Notify::Reset();
+}

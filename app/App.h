@@ -1,0 +1,74 @@
+#pragma once
+// The application controller: the one long-lived component on the persistent root "[App]". It
+// builds the camera and the canvas with its "Screens" and "Modals" layers, owns the single
+// current screen, and decides what comes next (prologue, interludes, intros, the level, the
+// reward, riddle doors, finale, epilogue) from the save record and the story script, keeping no
+// progress state of its own. It also takes the back key and the host's pause and quit notices.
+// Main thread only.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/Component.h"
+#include "engine/Object.h"
+#include "story/Story.h"
+
+class AppScreen;
+class Camera;
+class GameScreen;
+class Node;
+
+class App : public Component {
+ public:
+  static inline App* I = nullptr;
+  static inline int BackHandledFrame = -1;
+  static constexpr float RefWidth = 1080;
+  static inline float CanvasWidth = 1080;
+  static inline float CanvasHeight = 1920;
+
+  // Start-up entry: once per process (later calls do nothing).
+  static void Launch();
+
+  // Progress queries (no side effects).
+  static int Level();
+  static bool AllCleared();
+  static bool Solved(const Story::Riddle* riddle);
+  static bool ClueLit(const Story::Clue& clue);
+  static const Story::Riddle* PendingRiddle();
+  static bool LevelOpen(int level);
+
+  void Continue();
+  void StartLevel(int level, bool story);
+  void ShowReward(int level, int coins);
+  void AfterRiddle(const Story::Riddle* riddle);
+  void ShowFinale();
+  void ShowEpilogue();
+  void ShowHome();
+  void ShowBoot();
+  void ShowMap();
+
+  AppScreen* Current() const { return current.Get(); }
+  template <class T> T* CurrentAs() const { return dynamic_cast<T*>(Current()); }
+  Node* ScreenLayer() const { return screens.Get(); }
+  Node* ModalLayer() const { return modals.Get(); }
+  Camera* Cam() const { return cam.Get(); }
+
+  void Update() override;
+  void OnApplicationPause(bool paused) override;
+  void OnApplicationQuit() override;
+  void OnDestroy() override;
+
+  // Forgets the instance and every static service the shell started (tests).
+  static void Reset();
+
+ private:
+  void Build();
+  template <class T> T* Show(const std::string& name);
+  void Clear();
+  void PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
+                std::function<void()> done, const std::string& name);
+
+  Ref<AppScreen> current;
+  Ref<Node> screens, modals;
+  Ref<Camera> cam;
+};

@@ -1,0 +1,167 @@
+#pragma once
+// The screen on which a level is played: loads the level and picture files, lays out the sand
+// above the board of jars, turns touches into moves, ticks the sand at 50 ticks per second of
+// real time (at most 4 a frame), plays each tick's effects, and watches for the win, for a stuck
+// position and for the end of the move budget. Carries the hint and rewind items.
+//
+// The model changes only through Board::Move, Round::Step and Round::CopyFrom. The hint search
+// runs on one detached background thread with its own Round clone and Solver; it shares only a
+// result slot published behind sequentially consistent atomics, polled every frame, never joined
+// and never cancelled. A result that lands after the screen is gone is never read.
+#include <array>
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AppScreen.h"
+#include "core/LevelData.h"
+#include "core/Picture.h"
+#include "core/Round.h"
+#include "core/Step.h"
+#include "engine/Event.h"
+#include "engine/Math.h"
+#include "engine/Object.h"
+
+class Image;
+class Label;
+class Node;
+class PieceView;
+class SandView;
+struct ItemChange;
+
+class GameScreen : public AppScreen {
+ public:
+  static constexpr int MaxUndo = 30;
+  static constexpr float TickCap = 4;
+  static constexpr int StuckStates = 1500;
+  static constexpr int HintStates = 1500;
+  static constexpr int HintBudget = 160;
+
+  static const std::array<Color, 2> ItemColors;
+  static const std::array<std::string_view, 2> ItemIcons;
+  static const std::array<std::string_view, 9> Glyphs;
+  // When 1 or more every frame runs exactly that many ticks and the win effects are skipped
+  // (automated play).
+  static inline int TurboSteps = 0;
+
+  // Loads and builds the level. A missing or malformed resource throws the parse error.
+  void Begin(int level);
+  void AddMoves(int n);
+  // Rewinds one move, charging one rewind item unless `free`.
+  void Undo(bool free);
+  // Performs a move for an automated player; false unless the jar is alive and the cell is
+  // reachable for it.
+  bool BotMove(const Step& s);
+  void UseItem(int slot);
+  void RequestHint();
+
+  bool Settled() const;
+  Vector3 CellWorld(int x, int y) const;
+  Vector2 AnchorPos(int x, int y) const { return CellPos(x, y); }
+  Vector2 CellPos(int x, int y) const;
+  // A board point (top-left origin) in the play area's centre-based coordinates.
+  Vector2 BoardToPlay(Vector2 p) const;
+  static Color Tint(Color c, float k);
+
+  // Touch handlers; positions in canvas units from the board's bottom-left corner, y up.
+  void OnDown(Vector2 pos);
+  void OnDrag(Vector2 pos);
+  void OnUp();
+
+  int Level = 0;
+  std::optional<::Round> R;
+  LevelData Data;
+  bool Finished = false;
+
+  float Progress() const;
+  int MovesLeft() const;
+  int MovesBought() const { return movesBought; }
+  float Cell() const { return cell; }
+  bool Busy() const;
+  bool HintRunning() const;
+  const std::vector<Step>& Moves() const { return moves; }
+  size_t UndoDepth() const { return undo.size(); }
+  bool Diverged() const { return diverged; }
+  bool OutShown() const { return outShown; }
+  bool StuckShown() const { return stuckShown; }
+  float IdleFor() const { return idleFor; }
+  int Total() const { return total; }
+  PieceView* ViewOf(int id) const;
+  SandView* Sand() const;
+  Node* HintMark() const { return hintMark.Get(); }
+  Node* Tutorial() const { return tutorial.Get(); }
+  Node* BoardNode() const { return boardRt.Get(); }
+  Node* PlayNode() const { return play.Get(); }
+  int GrantedCoins() const { return granted; }
+  // Whether the moves made so far still follow the level's stored solution.
+  bool OnTrack() const;
+
+  void Update() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  void OnDestroy() override;
+
+ private:
+  struct HintSlot {
+    std::atomic<bool> ready{false};
+    std::atomic<bool> running{false};
+    std::optional<Step> result;  // written before ready, read after seeing it
+  };
+
+  void Build();
+  void BuildHud(Node* safe);
+  void BuildItemBar(Node* safe);
+  void ShowTutorial();
+  void ShowSealTip();
+  void HideTutorial();
+  void RefreshCounts();
+  void ApplyMove(int jar, int x, int y);
+  void TickEffects();
+  void Win();
+  void StuckCheck();
+  void SpendHint(const Step& s);
+  void ClearHint();
+  void UpdateHud();
+  Vector2 BoardPos(Vector2 p) const;
+
+  Picture pic;
+  int total = 0;
+  Ref<Node> play, boardRt;
+  Ref<SandView> sandView;
+  float cell = 100;
+  std::map<int, Ref<PieceView>> views;
+  std::vector<::Round> undo;
+  std::vector<Step> moves;
+  bool diverged = false;
+  float accum = 0;
+  float idleFor = 0;
+  bool checkStuck = false;
+  bool stuckShown = false;
+  int moveLimit = 0;
+  int extraMoves = 0;
+  int movesBought = 0;
+  bool outShown = false;
+  Ref<Label> movesText;
+  Ref<Image> movesPill;
+  Ref<Node> progressFill;
+  Ref<Label> progressText;
+  std::array<Ref<Label>, 2> itemCounts;
+  std::array<Ref<Node>, 2> itemButtons;
+  Ref<Label> walletCoins;
+  Ref<Node> hintMark;
+  Ref<Node> tutorial;
+  std::shared_ptr<HintSlot> hint = std::make_shared<HintSlot>();
+  Ref<PieceView> dragging;
+  std::set<int> reach;
+  std::vector<int> reachOrder;
+  Vector2 grabOffset;
+  int dragTarget = 0;
+  int granted = 0;
+  Event<const ItemChange&>::Token inventoryToken = 0;
+  bool subscribed = false;
+};

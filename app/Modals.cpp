@@ -1,0 +1,255 @@
+#include "app/Modals.h"
+
+#include <cmath>
+
+#include "app/App.h"
+#include "app/AppUtil.h"
+#include "app/GameScreen.h"
+#include "app/Modal.h"
+#include "app/Notify.h"
+#include "core/Balance.h"
+#include "engine/Application.h"
+#include "engine/Button.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "look/Sfx.h"
+#include "look/TexGen.h"
+#include "look/Theme.h"
+#include "look/Ui.h"
+#include "online/OnlineShell.h"
+#include "online/PurchaseService.h"
+#include "online/StoreCatalogService.h"
+#include "save/Inventory.h"
+#include "save/ItemIds.h"
+#include "save/SaveManager.h"
+#include "story/Story.h"
+
+const std::array<std::string_view, 2> Modals::ItemNames{"Pip's Hint", "Rewind"};
+const std::array<std::string_view, 2> Modals::ItemIcons{"Hint", "Hourglass"};
+const std::array<std::string_view, 2> Modals::ItemText{"Pip shows the next move: which jar to drag, and where.",
+                                                      "Turns back your last move, sand and all."};
+
+namespace {
+
+
+void CoinOnFace(Node* button, float size) {
+  Ui::At(Ui::Icon(Ui::Face(button), "Coin", size, Theme::Gold), {1, 0.5f}, {-50, 0});
+}
+
+}  // namespace
+
+using AppUtil::ReplaceAll;
+
+void Modals::NotEnoughCoins() {
+  Notify::Toast("Not enough coins", "coins");
+  Sfx::Play("deny");
+}
+
+Label* Modals::Body(Node* body, const std::string& text, float y, float size) {
+  Label* l = Ui::Text(body, text, size, Theme::TextLight, Label::Align::Center);
+  l->wordWrap = true;
+  l->GetNode()->name = "BodyText";
+  Ui::Place(l, {0.5f, 1}, {0, y}, {body->sizeDelta.x - 120, 2.6f * size});
+  return l;
+}
+
+Node* Modals::BodyButton(Node* body, const std::string& name, const std::string& label, Color accent, float font,
+                         bool top, Vector2 pos, Vector2 size, std::function<void()> onClick) {
+  Node* b = Ui::Button(body, label, accent, std::move(onClick), font, true);
+  b->name = name;
+  Ui::Place(b, {0.5f, top ? 1.f : 0.f}, pos, size);
+  return b;
+}
+
+Modal* Modals::Pause(GameScreen* game) {
+  if (Modal::Top() || !game) return nullptr;
+  Modal* m = Modal::Open("Paused", Theme::Violet, {800, 860}, true);
+  Node* body = m->Body();
+  Ref<Modal> self = m;
+  const int level = game->Level;
+  BodyButton(body, "Resume", "Resume", Theme::Go, 60, true, {0, -260}, {560, 140}, [self] {
+    if (Modal* x = self.Get()) x->Close();
+  });
+  BodyButton(body, "Restart", "Restart", Theme::Candle, 50, true, {0, -420}, {560, 120},
+             [level] { App::I->StartLevel(level, false); });
+  BodyButton(body, "Settings", "Settings", Theme::Frost, 50, true, {0, -560}, {560, 120}, [] { Modals::Settings(); });
+  BodyButton(body, "Home", "Home", Theme::Plum, 50, true, {0, -700}, {560, 120}, [] { App::I->ShowHome(); });
+  return m;
+}
+
+Modal* Modals::Stuck(GameScreen* game) {
+  Modal* m = Modal::Open("Stuck!", Theme::Rose, {880, 800}, true);
+  Node* body = m->Body();
+  Body(body, Story::PipUi("stuck", "No jar can reach sand of its colour now.\nRewind a few moves, or start over."), -280,
+       40);
+  Ref<Modal> self = m;
+  Ref<GameScreen> g = game;
+  const int level = game ? game->Level : 1;
+  BodyButton(body, "StuckUndo", "Rewind", Theme::Violet, 56, false, {-190, 200}, {330, 130}, [self, g] {
+    if (Modal* x = self.Get()) x->Close();
+    if (GameScreen* screen = g.Get()) screen->Undo(false);
+  });
+  BodyButton(body, "StuckRestart", "Restart", Theme::Go, 56, false, {190, 200}, {330, 130},
+             [level] { App::I->StartLevel(level, false); });
+  return m;
+}
+
+Modal* Modals::OutOfMoves(GameScreen* game) {
+  Modal* m = Modal::Open("Out of Moves!", Theme::Rose, {880, 780}, true);
+  if (!game) return m;
+  Node* body = m->Body();
+  const int n = Balance::ExtraMoves(game->Data.Limit());
+  const int cost = Balance::ExtraMovesCost(game->Level, game->MovesBought());
+  const int pct = static_cast<int>(std::floor(game->Progress() * 100));
+  std::string text =
+      Story::PipUi("out_of_moves", "The portrait is {pct}% restored.\nKeep going with {n} more moves?");
+  text = ReplaceAll(ReplaceAll(text, "{pct}", std::to_string(pct)), "{n}", std::to_string(n));
+  Body(body, text, -230, 42);
+  Ref<Modal> self = m;
+  Ref<GameScreen> g = game;
+  Node* buy = BodyButton(body, "BuyMoves", "+" + std::to_string(n) + " Moves   " + std::to_string(cost), Theme::Go, 52,
+                         false, {0, 330}, {640, 140}, [self, g, n, cost] {
+                           if (Inventory::Get(ItemIds::Coin) < cost) {
+                             NotEnoughCoins();
+                             Modals::Shop(nullptr);
+                             return;
+                           }
+                           if (!Inventory::TrySpend(ItemIds::Coin, cost, "extra_moves")) return;
+                           Sfx::Play("coin");
+                           if (Modal* x = self.Get()) x->Close();
+                           if (GameScreen* screen = g.Get()) screen->AddMoves(n);
+                         });
+  CoinOnFace(buy, 50);
+  const int level = game->Level;
+  BodyButton(body, "OutRestart", "Restart", Theme::Violet, 46, false, {0, 170}, {400, 120},
+             [level] { App::I->StartLevel(level, false); });
+  return m;
+}
+
+Modal* Modals::GetItem(int slot, std::function<void()> got) {
+  slot = std::clamp(slot, 0, 1);
+  const Color accent = GameScreen::ItemColors[slot];
+  Modal* m = Modal::Open(std::string(ItemNames[slot]), accent, {860, 860}, true);
+  Node* body = m->Body();
+  Image* bg = Ui::Img(body, "IconBg", TexGen::Disc(), accent);
+  Ui::Place(bg, {0.5f, 1}, {0, -270}, {200, 200});
+  Ui::At(Ui::Icon(bg->GetNode(), ItemIcons[slot], 120, Color::White()), {0.5f, 0.5f}, {0, 0});
+  Body(body, std::string(ItemText[slot]), -440, 44);
+  const int cost = Balance::ItemCost[slot];
+  Ref<Modal> self = m;
+  Node* buy = BodyButton(body, "BuyItem", "Buy  " + std::to_string(cost), Theme::Go, 54, false, {0, 230}, {560, 130},
+                         [self, slot, cost, got] {
+                           if (Inventory::Get(ItemIds::Coin) < cost) {
+                             NotEnoughCoins();
+                             return;
+                           }
+                           const bool ok = Inventory::Grant({Reward{ItemIds::FromSlot(slot), 1}}, "shop_item",
+                                                            [cost](SaveData& d) { d.coins -= cost; });
+                           if (!ok) return;
+                           Sfx::Play("coin");
+                           if (Modal* x = self.Get()) x->Close();
+                           if (got) got();
+                         });
+  CoinOnFace(buy, 50);
+  Label* have = Ui::Text(body, "You have " + Ui::Num(Inventory::Get(ItemIds::Coin)) + " coins", 36, Theme::TextMuted,
+                         Label::Align::Center);
+  have->GetNode()->name = "YouHave";
+  Ui::Place(have, {0.5f, 0}, {0, 130}, {600, 44});
+  return m;
+}
+
+// A first shop: the wallet and the catalog's coin packs. The item cards come with the full shop.
+Modal* Modals::Shop(std::function<void()> changed) {
+  Modal* m = Modal::Open("Shop", Theme::Candle, {1000, 1700}, true);
+  Node* body = m->Body();
+  Label* wallet = Ui::Outlined(body, "", 46, Theme::Gold, Theme::Outline, 0.2f, 0.5f);
+  wallet->GetNode()->name = "Wallet";
+  Ui::Place(wallet, {0.5f, 1}, {0, -170}, {600, 56});
+  Ref<Label> walletRef = wallet;
+  auto refresh = [walletRef] {
+    if (Label* w = walletRef.Get()) w->text = "Coins  " + Ui::Num(Inventory::Get(ItemIds::Coin));
+  };
+  refresh();
+  Node* packs = Ui::Rect("Packs", body);
+  Ui::Place(packs, {0.5f, 1}, {0, -1010}, {940, 900});
+  const auto& products = StoreCatalogService::Current().iap;
+  for (size_t i = 0; i < products.size() && i < 9; ++i) {
+    const auto product = products[i];
+    Node* plate = Ui::LightPlate(packs, "Pack" + std::to_string(i), Theme::Gold, 1);
+    Ui::Place(plate, {0.5f, 1}, {static_cast<float>(i % 3) * 305 - 305, -static_cast<float>(i / 3) * 290 - 140},
+              {285, 270});
+    Ui::At(Ui::Icon(plate, "Coin", 64 + 5.f * i, Theme::Gold), {0.5f, 1}, {0, -70});
+    std::string label;
+    for (const Reward& r : product.rewards) {
+      if (!label.empty()) label += " + ";
+      label += r.itemId == ItemIds::Coin ? Ui::Num(r.amount) : ItemIds::DisplayName(r.itemId) + " x" + std::to_string(r.amount);
+    }
+    Label* l = Ui::Text(plate, label, 40, Theme::Ink, Label::Align::Center);
+    l->autoSize = true;
+    l->fontSizeMin = 22;
+    l->fontSizeMax = 40;
+    Ui::Place(l, {0.5f, 1}, {0, -148}, {265, 46});
+    Node* b = Ui::Button(plate, product.PriceLabel(), Theme::Go, [product] { PurchaseService::Buy(product); }, 38, true);
+    b->name = "BuyPack" + std::to_string(i);
+    Ui::Place(b, {0.5f, 0}, {0, 56}, {230, 82});
+  }
+  if (products.empty()) {
+    Label* none = Ui::Text(packs, "No offers right now", 40, Theme::TextMuted, Label::Align::Center);
+    Ui::Place(none, {0.5f, 1}, {0, -140}, {800, 60});
+  }
+  const auto token = Inventory::Changed.Subscribe([refresh](const ItemChange&) { refresh(); });
+  OnlineShell::ShopOpened.Raise();
+  m->OnDispose = [token] {
+    Inventory::Changed.Unsubscribe(token);
+    OnlineShell::ShopClosed.Raise();
+  };
+  m->OnClose = std::move(changed);
+  return m;
+}
+
+// A first settings dialog: the sound and music switches.
+Modal* Modals::Settings() {
+  Modal* m = Modal::Open("Settings", Theme::Frost, {860, 1020}, true);
+  Node* body = m->Body();
+  struct Row {
+    const char* label;
+    float y;
+    bool SaveData::*field;
+  };
+  for (const Row& row : {Row{"Sound", -260, &SaveData::sound}, Row{"Music", -400, &SaveData::music}}) {
+    Label* l = Ui::Text(body, row.label, 52, Theme::TextLight, Label::Align::Left);
+    Ui::Place(l, {0.5f, 1}, {-110, row.y}, {460, 64});
+    auto field = row.field;
+    Node* toggle = Ui::Button(body, "ON", Theme::Go, nullptr, 46, true);
+    toggle->name = std::string("Toggle ") + row.label;
+    Ui::Place(toggle, {0.5f, 1}, {240, row.y}, {220, 104});
+    Ref<Node> tr = toggle;
+    auto paint = [tr, field] {
+      Node* t = tr.Get();
+      if (!t) return;
+      const bool on = SaveManager::Data().*field;
+      Ui::SetAccent(t, on ? Theme::Go : Theme::Muted);
+      if (Label* lab = Ui::Label(t)) lab->text = on ? "ON" : "OFF";
+    };
+    paint();
+    if (auto* button = toggle->GetComponent<::Button>())
+      button->onClick.Subscribe([field, paint] {
+        SaveManager::Data().*field = !(SaveManager::Data().*field);
+        SaveManager::Save("settings");
+        Sfx::Apply();
+        paint();
+      });
+  }
+  return m;
+}
+
+Modal* Modals::Quit() {
+  Modal* m = Modal::Open("Leave the castle?", Theme::Plum, {820, 520}, true);
+  Node* body = m->Body();
+  Ref<Modal> self = m;
+  BodyButton(body, "Quit", "Quit", Theme::Ruby, 50, false, {-180, 120}, {320, 120}, [] { Application::Quit(); });
+  BodyButton(body, "Stay", "Stay", Theme::Go, 50, false, {180, 120}, {320, 120}, [self] {
+    if (Modal* x = self.Get()) x->Close();
+  });
+  return m;
+}
