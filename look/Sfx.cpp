@@ -48,13 +48,13 @@ void Sfx::Init(Node* host) {
   s.host = voices;
   s.next = 0;
   ResetNoise();
-  for (auto& [name, samples] : Bank()) Add(name, samples);
+  for (auto& [name, samples] : Bank()) Add(name, std::move(samples));
   Apply();
 }
 
-void Sfx::Add(const std::string& name, const Samples& samples) {
+void Sfx::Add(const std::string& name, Samples samples) {
   std::shared_ptr<const AudioClip> clip = Resources::LoadAudioClip("Audio/" + name);
-  if (!clip) clip = AudioClip::Create(name, samples, Rate);
+  if (!clip) clip = AudioClip::Create(name, std::move(samples), Rate);
   SfxState& s = State();
   if (s.clips.find(name) == s.clips.end()) s.names.push_back(name);
   s.clips[name] = std::move(clip);

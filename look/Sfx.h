@@ -24,7 +24,7 @@ class Sfx : public SfxSynth {
   static void Init(Node* host);
   static bool Ready();
   // Registers "Audio/" + name when that resource exists, else a 44100 Hz mono clip of samples.
-  static void Add(const std::string& name, const Samples& samples);
+  static void Add(const std::string& name, Samples samples);
   static std::shared_ptr<const AudioClip> Clip(const std::string& name);
   // Every registered name, in registration order.
   static std::vector<std::string> Names();

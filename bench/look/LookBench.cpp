@@ -3,9 +3,18 @@
 // One core; target for both together: under 150 ms.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <unistd.h>
+
+#include "engine/Node.h"
+#include "engine/Paths.h"
+#include "engine/headless/Headless.h"
+#include "look/Sfx.h"
 #include "look/SfxSynth.h"
 #include "look/TexArt.h"
+#include "look/TexGen.h"
 #include "look/Theme.h"
+#include "save/SaveManager.h"
 
 namespace {
 
@@ -57,5 +66,43 @@ void BM_StartUpLookAndSound(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_StartUpLookAndSound)->Unit(benchmark::kMillisecond);
+
+// The same through the engine, as start-up calls it: Sfx::Init (synthesis, clips, voices, the
+// music started) and TexGen making every texture and sprite.
+void BM_SfxInitAndTexGen(benchmark::State& state) {
+  const auto data = std::filesystem::temp_directory_path() / ("mj_bench_look_" + std::to_string(::getpid()));
+  Paths::SetDataDirOverride(data);
+  SaveManager::Reset();
+  Headless::Start(64, 64);
+  for (auto _ : state) {
+    state.PauseTiming();
+    Sfx::Reset();
+    TexGen::Reset();
+    Headless::Step();  // frees the previous host's voices
+    Node* host = Node::Create("[Sfx]");
+    state.ResumeTiming();
+    Sfx::Init(host);
+    TexGen::Dot();
+    TexGen::White();
+    TexGen::Round();
+    TexGen::RoundRim();
+    TexGen::Disc();
+    TexGen::Confetti();
+    TexGen::RoundGradient(Theme::NightSky, Theme::Night);
+    TexGen::Gradient("sky", Theme::NightSky, Theme::NightDeep);
+    TexGen::RibbonEnd(Theme::RubySet.Dark, Theme::Outline);
+    TexGen::RibbonFold(Theme::RubyDeep, Theme::Outline);
+    TexGen::DoorArch(Theme::Rgb("7A4A2A"), Theme::Outline);
+    for (std::string_view name : TexArt::IconNames) TexGen::Icon(name);
+    benchmark::DoNotOptimize(TexGen::TextureCount());
+  }
+  Sfx::Reset();
+  Headless::Start(64, 64);  // frees the voices now, while the mixer still exists
+  SaveManager::Reset();
+  Paths::SetDataDirOverride({});
+  std::error_code ignored;
+  std::filesystem::remove_all(data, ignored);
+}
+BENCHMARK(BM_SfxInitAndTexGen)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -247,6 +247,7 @@ bool WriteSounds(const fs::path& dir, std::string& error) {
     if (!Wav::Write(dir / (name + ".wav"), clip->Samples(), clip->Frequency(), error)) return false;
   }
   Sfx::Reset();
+  Headless::Start(64, 64);  // frees the voices now, while the mixer still exists
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
 #include "engine/Resources.h"
@@ -36,6 +37,7 @@ class SfxTest : public ::testing::Test {
   }
   void TearDown() override {
     Sfx::Reset();
+    Engine::Reset();  // frees the voices now, not at exit after the mixer is gone
     SaveManager::Reset();
     Paths::SetDataDirOverride({});
     ::unsetenv("MOONLIT_JARS_ROOT");
