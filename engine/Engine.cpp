@@ -299,7 +299,7 @@ void Engine::LoadScene() {
   for (auto& r : roots)
     if (!r->persistent) doomed.push_back(r.get());
   for (Node* n : doomed) Node::DestroyImmediate(n);
-  Compact();
+  if (!inFrame) Compact();  // inside a frame the update pass still walks the registry by index
   SceneChanged.Raise();
 }
 
