@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "engine/Paths.h"
+#include "engine/sdl/Offscreen.h"
 #include "tools/lookbook/LookBook.h"
 
 int main(int argc, char** argv) {
@@ -35,6 +36,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "lookbook: %s\n", error.c_str());
     return 1;
   }
-  std::printf("lookbook: wrote the sheets and sounds to %s\n", out.c_str());
+  std::printf("lookbook: wrote the sheets and sounds to %s (renderer: %s)\n", out.c_str(),
+              Offscreen::RendererName().c_str());
   return 0;
 }
