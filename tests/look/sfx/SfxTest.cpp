@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "engine/Canvas.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
@@ -15,6 +16,8 @@
 #include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/headless/Headless.h"
+#include "look/Theme.h"
+#include "look/Ui.h"
 #include "look/Wav.h"
 #include "save/SaveManager.h"
 
@@ -172,6 +175,18 @@ TEST_F(SfxTest, AResourceClipReplacesTheSynthesisedOne) {
   EXPECT_EQ(Sfx::Clip("star")->SampleCount(), 24255u);  // the others stay synthesised
   Sfx::Play("coin", 1, 1, 0);
   EXPECT_EQ(Sfx::VoiceSources()[0]->Clip(), Sfx::Clip("coin"));
+}
+
+TEST_F(SfxTest, AButtonClickPlaysTheClick) {
+  Sfx::Init(host);
+  Node* canvas = Node::Create("Canvas");
+  canvas->AddComponent<Canvas>();
+  Node* button = Ui::Button(canvas, "Go", Theme::Go);
+  Ui::Place(button, {0.5f, 0.5f}, {0, 0}, {300, 140});
+  Headless::Step();
+  Headless::Tap(Headless::CanvasToScreen({270, 480}));
+  EXPECT_EQ(Playing(), 1);
+  EXPECT_EQ(Sfx::VoiceSources()[0]->Clip(), Sfx::Clip("click"));
 }
 
 TEST_F(SfxTest, VoicesGoWithTheirHost) {
