@@ -219,6 +219,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   renderer.reset();
   SDL_DestroyRenderer(sdl);
   SDL_DestroyWindow(window);
+  Offscreen::Shutdown();  // any offscreen context dies with the video subsystem
   SDL_Quit();
   return code;
 }
