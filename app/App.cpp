@@ -329,6 +329,7 @@ void App::Reset() {
   CanvasWidth = 1080;
   CanvasHeight = 1920;
   GameScreen::TurboSteps = 0;
+  GameScreen::LoadText = nullptr;
   Modal::Reset();
   Notify::Reset();
 }

@@ -5,6 +5,7 @@
 #include "app/Screens.h"
 #include "core/Balance.h"
 #include "engine/Node.h"
+#include "solve/Solver.h"
 
 bool AutoPlay::Install(Node* host, const std::vector<std::string>& args, std::string& error) {
   int level = 0;
@@ -46,5 +47,14 @@ void AutoPlay::Update() {
   GameScreen* game = App::I->CurrentAs<GameScreen>();
   if (!bot || !game || game->Finished || !game->Settled()) return;
   if (game->Moves().size() < next) next = game->Moves().size();
-  if (next < game->Data.Solution.size() && game->BotMove(game->Data.Solution[next])) ++next;
+  if (next < game->Data.Solution.size() && game->BotMove(game->Data.Solution[next])) {
+    ++next;
+    return;
+  }
+  // Off the stored solution (or it does not fit the level any more): ask the solver.
+  next = game->Data.Solution.size();
+  Solver solver;
+  solver.MaxStates = GameScreen::HintStates;
+  solver.NodeBudget = GameScreen::HintBudget;
+  if (const auto step = solver.Hint(*game->R)) game->BotMove(*step);
 }

@@ -67,8 +67,9 @@ Color GameScreen::Tint(Color c, float k) {
 void GameScreen::Begin(int level) {
   Level = level;
   const std::string nn = TwoDigits(level);
-  pic = Picture::Parse(Resources::LoadText("Levels/pic_" + nn).value_or(""));
-  Data = LevelData::Parse(Resources::LoadText("Levels/level_" + nn).value_or(""));
+  auto read = [](const std::string& path) { return LoadText ? LoadText(path) : Resources::LoadText(path); };
+  pic = Picture::Parse(read("Levels/pic_" + nn).value_or(""));
+  Data = LevelData::Parse(read("Levels/level_" + nn).value_or(""));
   R = ::Round::FromLevel(Data, pic);
   total = R->Sand.Grains();
   moveLimit = Data.Limit();

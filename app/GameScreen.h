@@ -10,6 +10,7 @@
 // and never cancelled. A result that lands after the screen is gone is never read.
 #include <array>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -48,6 +49,9 @@ class GameScreen : public AppScreen {
   // When 1 or more every frame runs exactly that many ticks and the win effects are skipped
   // (automated play).
   static inline int TurboSteps = 0;
+  // How the level and picture files are read; empty: the engine's resource loader. Tests may
+  // swap it.
+  static inline std::function<std::optional<std::string>(const std::string& path)> LoadText;
 
   // Loads and builds the level. A missing or malformed resource throws the parse error.
   void Begin(int level);
