@@ -3,11 +3,14 @@
 // payloads) grants twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "engine/Log.h"
 #include "hostsdk/HostSdk.h"
 #include "online/PurchaseService.h"
+#include "online/SdkPayload.h"
+#include "online/sdk/PurchaseResult.h"
 #include "online/SdkAccount.h"
 #include "online/StoreCatalogService.h"
 #include "online/sdk/SdkEvents.h"
@@ -125,16 +128,33 @@ TEST_F(Purchases, DuplicateLateAndOutOfOrderEventsGrantNothingMore) {
     return std::string();
   }();
   ASSERT_FALSE(verified.empty());
+  const std::string cpid = KestrelSDK::PurchaseResult::Parse(verified).TransactionKey.empty()
+                               ? std::string()
+                               : SdkPayload::Str(SdkPayload::Parse(verified), "clientPurchaseId");
   const size_t toasts = shell->toasts.size();
   HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchaseVerified, verified);  // duplicate
   HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchaseVerified,
                         VerifiedPayload("someone-else", key, "{\\\"1\\\":900}"));  // same key, other id
-  HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchasePending, "{\"clientPurchaseId\":\"x\"}");
+  HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchasePending, "{\"clientPurchaseId\":\"" + cpid + "\"}");
+  HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PaymentUiStateChanged, "{\"visible\":true}");  // out of order
   HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PaymentUiStateChanged, "{\"visible\":false}");
   ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("event:PaymentUiStateChanged {\"visible\":false}") >= 2; }));
   Settle();
   EXPECT_EQ(Coins(), 700);
   EXPECT_EQ(shell->toasts.size(), toasts);  // background duplicates are silent
+  EXPECT_FALSE(PurchaseService::Busy());
+
+  // A late cancellation and start failure for the granted purchase take nothing back and grant
+  // nothing (a cancellation still says so).
+  HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchaseCanceled, "{\"clientPurchaseId\":\"" + cpid + "\"}");
+  HostSdk::SendRawEvent(KestrelSDK::SdkEvents::PurchaseStartFailed,
+                        "{\"clientPurchaseId\":\"" + cpid + "\",\"errorCode\":\"AUTH_NETWORK\"}");
+  ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("event:PurchaseStartFailed") == 1; }));
+  Settle();
+  EXPECT_EQ(Coins(), 700);
+  EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
+  const auto texts = shell->Texts("purchase");
+  EXPECT_EQ(std::count(texts.begin(), texts.end(), PurchaseService::TextSuccess), 1);
 }
 
 TEST_F(Purchases, AVerificationForAnotherAccountOrWithoutSnapshotGrantsNothingAndKeepsTheOrder) {
