@@ -1,39 +1,291 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/App.h"
 #include "app/GameScreen.h"
 #include "app/Modal.h"
+#include "app/PieceView.h"
 #include "app/Screens.h"
 #include "core/Balance.h"
+#include "engine/Engine.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/headless/Headless.h"
+#include "engine/Image.h"
+#include "look/Theme.h"
+#include "save/Inventory.h"
+#include "save/ItemIds.h"
 #include "save/SaveManager.h"
-#include "solve/Solver.h"
+#include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
 
 namespace AppTest {
 
-using GameTest = AppWorld;
+namespace {
 
-TEST_F(GameTest, PlaysLevelOneToAWinByTouches) {
-  LaunchHome();
-  GameScreen* g = StartGame(1);
-  ASSERT_NE(g, nullptr);
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(MJ_TEST_DATA) + "/../fixtures/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+// Level 1 served from the fixture: four jars (0 and 1 free, 2 sealed with 2, 3 a small jar on the
+// bottom row between two stones), limit 12, solution 0:0,0 1:0,0 2:0,0 3:2,0.
+class GameTest : public AppWorld {
+ protected:
+  void SetUp() override {
+    AppWorld::SetUp();
+    Story::UseJson("{}");  // Pip's own words, not the shipped script's
+    const std::string level = Fixture("level_fixture.txt"), pic = Fixture("pic_fixture.txt");
+    GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
+      if (path == "Levels/level_01") return level;
+      if (path == "Levels/pic_01") return pic;
+      return std::nullopt;
+    };
+    LaunchHome();
+    g = StartGame(1);
+    ASSERT_NE(g, nullptr);
+  }
+  // Shuffles the small jar along the bottom row without draining anything.
+  void Shuffle(int times) {
+    for (int i = 0; i < times; ++i) ASSERT_TRUE(g->BotMove(Step{3, g->R->Board.Get(3).X == 2 ? 3 : 2, 4}));
+  }
+  std::string Text(const std::string& path) const {
+    Node* n = Engine::Find("[App]/Canvas/Screens/Game/" + path);
+    Label* l = n ? n->GetComponent<Label>() : nullptr;
+    return l ? l->text : "<missing>";
+  }
+  GameScreen* g = nullptr;
+};
+
+TEST_F(GameTest, PlaysToAWinByTouchesAndPaysTheCoins) {
   const int coinsBefore = SaveManager::Data().coins;
-  // The solver's own solution from the start: it holds whatever the shipped file says.
-  Solver solver;
-  const auto found = solver.Solve(g->R->Clone());
-  ASSERT_TRUE(found.has_value());
-  const std::vector<Step> solution = *found;
-  for (size_t i = 0; i < solution.size() && !g->Finished; ++i) {
+  const int runs = SaveManager::Data().runsPlayed;
+  EXPECT_EQ(runs, 1);
+  ASSERT_NE(g->Tutorial(), nullptr);
+  const auto solution = g->Data.Solution;
+  for (size_t i = 0; i < solution.size(); ++i) {
     Settle();
     DragStep(solution[i]);
-    ASSERT_EQ(g->Moves().size(), i + 1) << "move " << i << " " << solution[i].ToString();
-    EXPECT_EQ(g->Moves().back(), solution[i]) << g->Moves().back().ToString() << " for " << solution[i].ToString();
+    ASSERT_EQ(g->Moves().size(), i + 1);
+    EXPECT_EQ(g->Moves().back(), solution[i]) << g->Moves().back().ToString();
+    EXPECT_EQ(g->Tutorial(), nullptr);
   }
-  ASSERT_TRUE(PumpUntil([g] { return g->Finished; }, 30000));
+  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000));
+  EXPECT_EQ(g->GrantedCoins(), Balance::WinCoins(1));
   EXPECT_EQ(SaveManager::Data().coins, coinsBefore + Balance::WinCoins(1));
   EXPECT_EQ(SaveManager::Data().level, 2);
+  // Written to disk with the win.
+  std::ifstream saved(SaveManager::PathMain());
+  std::stringstream text;
+  text << saved.rdbuf();
+  EXPECT_NE(text.str().find("\"coins\":" + std::to_string(coinsBefore + Balance::WinCoins(1))), std::string::npos);
   ASSERT_TRUE(PumpUntil([] { return App::I->CurrentAs<RewardScreen>() != nullptr; }, 60));
   EXPECT_EQ(App::I->CurrentAs<RewardScreen>()->Coins(), Balance::WinCoins(1));
+  EXPECT_EQ(App::I->CurrentAs<RewardScreen>()->Level(), 1);
+}
+
+TEST_F(GameTest, AReplayOfAClearedLevelPaysAThird) {
+  SaveManager::Data().level = 5;
+  const int before = SaveManager::Data().coins;
+  for (const Step& s : g->Data.Solution) {
+    Settle();
+    ASSERT_TRUE(g->BotMove(s));
+  }
+  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000));
+  EXPECT_EQ(SaveManager::Data().coins, before + Balance::WinCoins(1) / 3);
+  EXPECT_EQ(SaveManager::Data().level, 5);
+}
+
+TEST_F(GameTest, TouchesOnNothingDoNothingAndASealedJarSaysHowManyJarsAreLeft) {
+  const float cell = g->Cell();
+  Headless::Tap(BoardPoint({-10, 10}));       // outside the board
+  Headless::Tap(CellPoint(0, 4));             // a stone
+  Headless::Tap(CellPoint(0, 0));             // an empty cell
+  Frame();
+  EXPECT_TRUE(toasts.empty());
+  (void)cell;
+  Headless::Tap(CellPoint(3, 3));  // the jar sealed with 2
+  Frame();
+  ASSERT_EQ(ToastTexts("ice").size(), 1u);
+  EXPECT_EQ(ToastTexts("ice")[0], "Sealed! Fill 2 more jars to melt the wax.");
+  EXPECT_TRUE(g->Moves().empty());
+
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000));
+  EXPECT_EQ(g->R->Board.Get(2).Lock, 1);
+  Settle();
+  Headless::Tap(CellPoint(3, 3));
+  Frame();
+  ASSERT_EQ(ToastTexts("ice").size(), 2u);
+  EXPECT_EQ(ToastTexts("ice")[1], "Sealed! Fill 1 more jar to melt the wax.");
+}
+
+TEST_F(GameTest, ReleasingAJarOverItsOwnCellMakesNoMove) {
+  Headless::Drag(CellPoint(2, 4), CellPoint(2, 4) + Vector2{3, 40}, 4);
+  Frame();
+  EXPECT_TRUE(g->Moves().empty());
+  // A drag snaps to the nearest reachable cell, never beyond the row the jar can reach.
+  Headless::Drag(CellPoint(2, 4), CellPoint(4, 3), 8);
+  Frame();
+  ASSERT_EQ(g->Moves().size(), 1u);
+  EXPECT_EQ(g->Moves()[0], (Step{3, 3, 4}));
+}
+
+TEST_F(GameTest, OutOfMovesOpensHalfASecondAfterTheSandSettlesAndOnlyOnce) {
+  Shuffle(12);
+  EXPECT_EQ(g->MovesLeft(), 0);
+  Frame();
+  EXPECT_EQ(Text("Safe/Moves/MovesLeft"), "Moves 0");
+  Frames(18);  // 0.3 s quiet: not yet
+  EXPECT_EQ(Modal::Top(), nullptr);
+  Frames(20);
+  ASSERT_NE(Modal::Top(), nullptr);
+  EXPECT_TRUE(g->OutShown());
+  Modal::Top()->Close();
+  Frames(60);
+  EXPECT_EQ(Modal::Count(), 0u);
+  // A touch with no moves left opens it at once.
+  Headless::Tap(CellPoint(0, 1));
+  EXPECT_NE(Modal::Top(), nullptr);
+}
+
+TEST_F(GameTest, BuyingMovesChargesCoinsAndAddsMoves) {
+  Shuffle(12);
+  Frames(40);
+  ASSERT_NE(Modal::Top(), nullptr);
+  const int coins = SaveManager::Data().coins;
+  const int cost = Balance::ExtraMovesCost(1, 0);
+  ASSERT_TRUE(Click("Modals/Modal Out of Moves!/Body/BuyMoves"));
+  EXPECT_EQ(SaveManager::Data().coins, coins - cost);
+  EXPECT_EQ(g->MovesLeft(), Balance::ExtraMoves(g->Data.Limit()));
+  EXPECT_EQ(g->MovesBought(), 1);
+  EXPECT_FALSE(g->OutShown());
+}
+
+TEST_F(GameTest, RewindKeepsThirtySnapshotsAndChargesOneItemEach) {
+  Settle();
+  const int items = Inventory::Get(ItemIds::Undo);
+  g->Undo(false);
+  EXPECT_EQ(ToastTexts("undo"), std::vector<std::string>{"Nothing to rewind yet"});
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), items);
+
+  Shuffle(31);
+  EXPECT_EQ(g->UndoDepth(), 30u);
+  for (int i = 0; i < 30; ++i) g->Undo(true);
+  EXPECT_EQ(g->Moves().size(), 1u);
+  g->Undo(true);
+  EXPECT_EQ(g->Moves().size(), 1u);
+  EXPECT_EQ(ToastTexts("undo").size(), 2u);
+
+  g->Undo(false);  // nothing left: no charge
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), items);
+  Shuffle(1);
+  g->UseItem(1);
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), items - 1);
+  EXPECT_EQ(g->Moves().size(), 1u);
+}
+
+TEST_F(GameTest, RewindBringsAFilledJarBack) {
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000));
+  Frames(30);
+  PieceView* v = g->ViewOf(0);
+  EXPECT_TRUE(v->Gone());
+  g->Undo(true);
+  Frame();
+  EXPECT_FALSE(v->Gone());
+  EXPECT_TRUE(v->GetNode()->ActiveSelf());
+  EXPECT_EQ(v->Pct()->text, "0%");
+  EXPECT_EQ(g->R->Board.Get(2).Lock, 2);
+  EXPECT_TRUE(g->ViewOf(2)->Ice()->ActiveSelf());
+}
+
+TEST_F(GameTest, AHintOnTrackComesFromTheStoredSolution) {
+  const int hints = Inventory::Get(ItemIds::Hint);
+  g->UseItem(0);
+  EXPECT_FALSE(g->HintRunning());
+  EXPECT_EQ(Inventory::Get(ItemIds::Hint), hints - 1);
+  ASSERT_NE(g->HintMark(), nullptr);
+  const Vector2 at = g->HintMark()->anchoredPosition;
+  EXPECT_EQ(at, g->CellPos(0, 0));
+  // A move clears it.
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  Frame();
+  EXPECT_EQ(g->HintMark(), nullptr);
+}
+
+TEST_F(GameTest, AHintOffTrackComesFromTheWorker) {
+  Shuffle(1);
+  EXPECT_FALSE(g->OnTrack());
+  const int hints = Inventory::Get(ItemIds::Hint);
+  g->UseItem(0);
+  EXPECT_EQ(ToastTexts("hint"), std::vector<std::string>{"Pip is thinking..."});
+  g->RequestHint();  // ignored while the worker runs or its result waits
+  ASSERT_TRUE(PumpUntil([this] { return g->HintMark() != nullptr; }, 5000));
+  EXPECT_EQ(Inventory::Get(ItemIds::Hint), hints - 1);
+  EXPECT_FALSE(g->HintRunning());
+}
+
+TEST_F(GameTest, AMoveWhileSandFallsLeavesTheStoredSolutionForGood) {
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  Frames(5);  // draining
+  ASSERT_TRUE(g->BotMove(Step{3, 3, 4}));
+  EXPECT_TRUE(g->Diverged());
+  g->Undo(true);
+  EXPECT_TRUE(g->Diverged());
+  EXPECT_FALSE(g->OnTrack());
+}
+
+TEST_F(GameTest, AOneSecondFrameRunsFourTicksAndLeavesNoDebt) {
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  const int ticks = g->R->Ticks;
+  Frame(1.0f);
+  EXPECT_EQ(g->R->Ticks, ticks + 4);
+  Frame();  // 0.83 of a tick owed: none runs
+  EXPECT_EQ(g->R->Ticks, ticks + 4);
+  Frame();
+  EXPECT_EQ(g->R->Ticks, ticks + 5);
+}
+
+TEST_F(GameTest, TurboStepsRunsExactlyThatManyTicks) {
+  GameScreen::TurboSteps = 7;
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  const int ticks = g->R->Ticks;
+  Frame();
+  EXPECT_EQ(g->R->Ticks, ticks + 7);
+}
+
+TEST_F(GameTest, TheMovesPillColourFollowsTheCount) {
+  struct Case {
+    int left;
+    Color colour;
+  };
+  for (const Case& c : {Case{12, Theme::Candle}, Case{5, Theme::Ruby}, Case{0, Theme::Ruby}}) {
+    while (g->MovesLeft() > c.left) Shuffle(1);
+    Frame();
+    Node* pill = Engine::Find("[App]/Canvas/Screens/Game/Safe/Moves");
+    EXPECT_EQ(pill->GetComponent<Image>()->color, c.colour) << c.left;
+    EXPECT_EQ(Text("Safe/Moves/MovesLeft"), "Moves " + std::to_string(c.left));
+  }
+  g->AddMoves(20);
+  Frame();
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Screens/Game/Safe/Moves")->GetComponent<Image>()->color, Theme::Frost);
+}
+
+TEST_F(GameTest, TheItemBadgesShowCountsOrAPlus) {
+  EXPECT_EQ(Text("Safe/Hint/BadgeRing/Badge/Text"), "3");
+  SaveManager::Data().items[0] = 1;
+  ASSERT_TRUE(Inventory::TrySpend(ItemIds::Hint, 1, "test"));
+  EXPECT_EQ(Text("Safe/Hint/BadgeRing/Badge/Text"), "+");
+  g->UseItem(0);  // an empty slot opens the item dialog
+  ASSERT_NE(Modal::Top(), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Pip's Hint"), nullptr);
 }
 
 }  // namespace AppTest

@@ -136,6 +136,7 @@ bool AppWorld::Click(const std::string& path) {
 }
 
 void AppWorld::Settle() {
+  Frames(2);  // a move is only seen by the sand on the next tick
   PumpUntil([this] { return !Game() || Game()->Settled(); }, 20000);
 }
 
