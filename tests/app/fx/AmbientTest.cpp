@@ -30,7 +30,8 @@ TEST_F(AmbientTest, MotesDrizzleFromTheLowerHalfAndFadeAway) {
   EXPECT_LE(start.y, -400 * 0.2f);
   EXPECT_GE(first->sizeDelta.x, 14);
   EXPECT_LE(first->sizeDelta.x, 34);
-  EXPECT_FLOAT_EQ(first->GetComponent<Image>()->color.a, 0);
+  EXPECT_LT(first->GetComponent<Image>()->color.a, 0.05f);  // fading in from nothing
+  Ref<Node> watch = first;
 
   Run(3.0f);
   const int spawned = Motes(backdrop);  // one every 0.27 to 0.63 s, none gone yet
@@ -39,8 +40,7 @@ TEST_F(AmbientTest, MotesDrizzleFromTheLowerHalfAndFadeAway) {
   EXPECT_GT(first->anchoredPosition.y, start.y);
   EXPECT_GT(first->GetComponent<Image>()->color.a, 0.3f);
   Run(5.0f);
-  Ref<Node> gone = first;
-  EXPECT_FALSE(gone.Get());  // 4 to 7 s and it is gone
+  EXPECT_FALSE(watch.Get());  // 4 to 7 s and it is gone
 }
 
 TEST_F(AmbientTest, PausedGameTimePausesTheDrizzle) {

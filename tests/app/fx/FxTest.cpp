@@ -41,39 +41,34 @@ TEST_F(FxTest, CandlesFanOutAboveTheStartThenLandOnTheTarget) {
   Node* from = Spot("From", 100, -400);
   Node* to = Spot("To", -200, 600);
   const Vector3 S = from->Position(), E = to->Position();
-  Fx::CandleFly(from, to, 3);
+  std::vector<Vector3> landed;
+  Fx::CandleFly(from, to, 3, [&] { landed.push_back(LandedAt()); });
   const auto candles = Pieces("FlyFlame");
   ASSERT_EQ(candles.size(), 3u);
   std::vector<Ref<Node>> refs(candles.begin(), candles.end());
-  std::vector<Vector3> last(3);
   // 10 ms frames, so candle i reaches its rise point at frame 30 + 12 i exactly.
   for (int frame = 1; frame <= 200; ++frame) {
     Headless::Step(1, 0.01f);
     for (int i = 0; i < 3; ++i) {
       Node* c = refs[i].Get();
-      if (!c) continue;
-      last[i] = c->Position();
-      if (frame == 30 + 12 * i) {
+      if (c && frame == 30 + 12 * i) {
         const Vector3 R{S.x + K * 90 * (i - 1), S.y + K * 160};
         EXPECT_LT(Dist(c->Position(), R), 0.5f) << i;
       }
     }
   }
+  ASSERT_EQ(landed.size(), 3u);
   for (int i = 0; i < 3; ++i) {
     EXPECT_FALSE(refs[i].Get()) << i;
-    EXPECT_LT(Dist(last[i], E), 0.5f) << i;
+    EXPECT_LT(Dist(landed[i], E), 0.5f) << i;
   }
 }
 
 TEST_F(FxTest, CandlesWithoutATargetFlyAboveTheMiddle) {
   Node* from = Spot("From", 0, -400);
-  Fx::CandleFly(from, nullptr, 1);
-  Ref<Node> candle = Pieces("FlyFlame").at(0);
   Vector3 last;
-  while (candle.Get()) {
-    last = candle->Position();
-    Headless::Step(1, 0.01f);
-  }
+  Fx::CandleFly(from, nullptr, 1, [&] { last = LandedAt(); });
+  Run(1.5f);
   // The layer fills the 540 x 960 window: its centre is (270, 480), and 0.42 x 1920 x k above.
   EXPECT_NEAR(last.x, 270, 0.5f);
   EXPECT_NEAR(last.y, 480 + 0.42f * 1920 * K, 0.5f);
@@ -91,18 +86,11 @@ TEST_F(FxTest, CoinsNeedATargetAndAreCappedAtTwelve) {
     int count, flies;
   } table[] = {{20, 12}, {0, 1}, {5, 5}};
   for (const auto& row : table) {
-    int landed = 0;
-    Fx::CoinFly(from, to, row.count, [&] { ++landed; });
-    const auto coins = Pieces("FlyCoin");
-    ASSERT_EQ(static_cast<int>(coins.size()), row.flies) << row.count;
-    std::vector<Ref<Node>> refs(coins.begin(), coins.end());
-    std::vector<Vector3> last(coins.size());
-    for (int frame = 0; frame < 200; ++frame) {
-      for (size_t i = 0; i < refs.size(); ++i)
-        if (Node* c = refs[i].Get()) last[i] = c->Position();
-      Headless::Step(1, 0.01f);
-    }
-    EXPECT_EQ(landed, row.flies) << row.count;
+    std::vector<Vector3> last;
+    Fx::CoinFly(from, to, row.count, [&] { last.push_back(LandedAt()); });
+    ASSERT_EQ(static_cast<int>(Pieces("FlyCoin").size()), row.flies) << row.count;
+    Run(2.0f);
+    EXPECT_EQ(static_cast<int>(last.size()), row.flies) << row.count;
     EXPECT_TRUE(Pieces("FlyCoin").empty());
     for (const Vector3& p : last) EXPECT_LT(Dist(p, to->Position()), 0.5f);
     EXPECT_FLOAT_EQ(to->localScale.x, 1);

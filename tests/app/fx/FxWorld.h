@@ -46,6 +46,13 @@ class FxWorld : public ::testing::Test {
       if (c->name == name && !c->IsDestroyed()) out.push_back(c.get());
     return out;
   }
+  // Where the piece that has just landed (destroyed this frame) ended.
+  Vector3 LandedAt() const {
+    for (const auto& c : layer->Children())
+      if (c->IsDestroyed()) return c->Position();
+    ADD_FAILURE() << "no piece landed";
+    return {};
+  }
   static void Run(float seconds, float delta = 1.0f / 60.0f) {
     Headless::Step(static_cast<int>(seconds / delta + 0.5f), delta);
   }

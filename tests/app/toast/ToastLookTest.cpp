@@ -19,11 +19,11 @@ TEST(ToastLook, PlatesRenderAboveTheScreen) {
   Toast::Reset();
   Toast::Show("coin +1,500");
   Toast::Show("Payment successful");
-  ToastOptions top;
-  top.anchor = ToastAnchor::Top;
+  ToastOptions bottom;
+  bottom.anchor = ToastAnchor::Bottom;
   Toast::Show("A long message that has to wrap onto more lines than three, so that the toast cuts it with an "
               "ellipsis at the end of its third line and never grows taller than that",
-              top);
+              bottom);
   Headless::Step(30);  // fully faded in
   std::string error;
   ASSERT_TRUE(Headless::Screenshot("toasts.png", error)) << error;
@@ -31,7 +31,7 @@ TEST(ToastLook, PlatesRenderAboveTheScreen) {
   std::vector<uint8_t> rgba;
   ASSERT_TRUE(Headless::Render(rgba, error)) << error;
   // The newest centre toast: its plate's middle row, left of the text, is the night colour.
-  Node* plate = ToastHost::Instance()->Visible()[1]->view->rect.Get();
+  Node* plate = ToastHost::Instance()->Visible()[0]->view->rect.Get();
   Vector2 corners[4];
   plate->GetWorldCorners(corners);
   const int x = static_cast<int>(corners[0].x + 12), y = static_cast<int>((corners[0].y + corners[1].y) / 2);

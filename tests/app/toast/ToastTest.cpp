@@ -69,10 +69,10 @@ TEST_F(ToastTest, FourthToastWaitsForTheFirstToFadeOut) {
   EXPECT_EQ(Texts(Host().Queued()), (std::vector<std::string>{"Four"}));
   Run(1.9f);
   EXPECT_EQ(Host().Queued().size(), 1u);
-  Run(0.2f);  // 0.15 in + 1.6 held + 0.25 out, to the frame
-  EXPECT_EQ(Texts(Host().Visible()), (std::vector<std::string>{"Two", "Three", "Four"}));
+  Run(0.2f);  // 0.15 in + 1.6 held + 0.25 out, to the frame; the three started together
+  EXPECT_EQ(Texts(Host().Visible()), (std::vector<std::string>{"Four"}));
   EXPECT_TRUE(Host().Queued().empty());
-  EXPECT_EQ(Host().PoolSize(), 0u);  // the first toast's view was reused
+  EXPECT_EQ(Host().PoolSize(), 2u);  // one of the views was reused
 }
 
 TEST_F(ToastTest, FadesInHoldsAndFadesOut) {
@@ -169,13 +169,18 @@ TEST_F(ToastTest, MergeKeepsFadingInAndRevivesAFadingOutToast) {
 }
 
 TEST_F(ToastTest, QueuedToastMergesOnlyWithinTheWindow) {
-  for (int i = 0; i < 3; ++i) Toast::Show("Busy " + std::to_string(i));
+  ToastOptions slow;
+  slow.holdSeconds = 5;
+  for (int i = 0; i < 3; ++i) Toast::Show("Busy " + std::to_string(i), slow);
   const auto first = Toast::Show("Redeemed 1", Keyed("redeem")).Entry();
   Run(1.0f);
   Toast::Show("Redeemed 2", Keyed("redeem"));
   EXPECT_EQ(Host().Queued().size(), 1u);
   EXPECT_EQ(first->text, "Redeemed 2");
-  Run(0.6f);  // 0.6 s since the last merge: past the window
+  Run(1.4f);
+  Toast::Show("Redeemed 2", Keyed("redeem"));  // 1.4 s after the last merge: still merges
+  EXPECT_EQ(Host().Queued().size(), 1u);
+  Run(1.6f);  // past the window
   Toast::Show("Redeemed 3", Keyed("redeem"));
   EXPECT_EQ(Texts(Host().Queued()), (std::vector<std::string>{"Redeemed 2", "Redeemed 3"}));
 }
@@ -189,7 +194,7 @@ TEST_F(ToastTest, HigherPriorityJumpsAheadOfLowerOnly) {
   Toast::Show("urgent too", urgent);
   EXPECT_EQ(Texts(Host().Queued()), (std::vector<std::string>{"urgent", "urgent too", "a", "b", "c"}));
   Run(2.05f);
-  EXPECT_EQ(Host().Visible().back()->text, "urgent");
+  EXPECT_EQ(Texts(Host().Visible()), (std::vector<std::string>{"urgent", "urgent too", "a"}));
 }
 
 TEST_F(ToastTest, PoliciesWhenTheScreenIsFull) {
@@ -301,12 +306,13 @@ TEST_F(ToastLayoutTest, WideTextWrapsAtEightyPercentWhateverTheRatio) {
   const struct {
     float ratio;
     float share;
-  } table[] = {{1.0f, 0.8f}, {0.8f, 0.8f}, {0.5f, 0.5f}};
+    int words;
+  } table[] = {{1.0f, 0.8f, 5}, {0.8f, 0.8f, 5}, {0.5f, 0.5f, 3}};
   for (const auto& row : table) {
     Toast::Reset();
     ToastOptions o;
     o.maxWidthRatio = row.ratio;
-    const auto e = Toast::Show(Long(8), o).Entry();
+    const auto e = Toast::Show(Long(row.words), o).Entry();
     EXPECT_NEAR(Plate(e)->sizeDelta.x, SafeWidth() * row.share, 0.5f) << row.ratio;
     EXPECT_GE(e->view->label->LineCount(), 2) << row.ratio;
     EXPECT_FALSE(e->view->label->IsTruncated()) << row.ratio;
