@@ -19,6 +19,29 @@ void DrawList::SetState(const std::shared_ptr<Texture>& tex, const ClipRect& c) 
   clip = c;
 }
 
+void DrawList::AddMesh(const std::vector<DrawVertex>& verts, const std::vector<int>& localIndices) {
+  if (verts.empty() || localIndices.empty()) return;
+  if (batches.empty() || batches.back().texture != texture || !(batches.back().clip == clip)) {
+    DrawBatch b;
+    b.texture = texture;
+    b.clip = clip;
+    b.firstIndex = static_cast<int>(indices.size());
+    batches.push_back(std::move(b));
+  }
+  const int base = static_cast<int>(vertices.size());
+  vertices.insert(vertices.end(), verts.begin(), verts.end());
+  for (int i : localIndices) indices.push_back(base + i);
+  batches.back().indexCount += static_cast<int>(localIndices.size());
+}
+
+void DrawList::Truncate(size_t vertexCount, size_t indexCount) {
+  vertices.resize(std::min(vertexCount, vertices.size()));
+  indices.resize(std::min(indexCount, indices.size()));
+  while (!batches.empty() && batches.back().firstIndex >= static_cast<int>(indices.size())) batches.pop_back();
+  if (!batches.empty())
+    batches.back().indexCount = std::min(batches.back().indexCount, static_cast<int>(indices.size()) - batches.back().firstIndex);
+}
+
 void DrawList::AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color c[4]) {
   if (batches.empty() || batches.back().texture != texture || !(batches.back().clip == clip)) {
     DrawBatch b;

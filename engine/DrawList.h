@@ -49,6 +49,11 @@ class DrawList {
     AddQuad(p, uv, cs);
   }
   int QuadCount() const { return static_cast<int>(indices.size() / 6); }
+  // Triangles already in window pixels, with the current texture and clip; `localIndices`
+  // index into `verts`.
+  void AddMesh(const std::vector<DrawVertex>& verts, const std::vector<int>& localIndices);
+  // Removes everything added after the given vertex and index counts.
+  void Truncate(size_t vertexCount, size_t indexCount);
 
  private:
   std::shared_ptr<Texture> texture;

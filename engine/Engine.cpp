@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -8,6 +9,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
+#include "engine/Image.h"
 #include "engine/Input.h"
 #include "engine/Node.h"
 #include "engine/RectClip.h"
@@ -91,13 +93,17 @@ void Engine::Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
     resized.push_back(&n);
   }
   bool hasClip = false, hideGraphic = false;
+  const Mask* mask = nullptr;
   for (const auto& c : n.Components()) {
     if (!c->Enabled() || c->IsDestroyed()) continue;
     if (auto* g = dynamic_cast<CanvasGroup*>(c.get())) {
       alpha = g->ignoreParentGroups ? g->alpha : alpha * g->alpha;
     } else if (auto* clipper = dynamic_cast<RectClip*>(c.get())) {
       hasClip = true;
-      if (auto* mask = dynamic_cast<Mask*>(clipper)) hideGraphic = !mask->showMaskGraphic;
+      if (auto* m = dynamic_cast<Mask*>(clipper)) {
+        mask = m;
+        hideGraphic = !m->showMaskGraphic;
+      }
     }
   }
   if (hasClip) clip = Intersect(clip, ClipOf(world, rect, list.height));
@@ -110,9 +116,134 @@ void Engine::Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
     }
   }
   if (clippedAway) return;
+  const size_t firstVertex = list.vertices.size(), firstIndex = list.indices.size();
   // Index loop: Populate never changes the tree, but keep it robust.
   for (size_t i = 0; i < n.Children().size(); ++i)
     Visit(*n.Children()[i], world, rect, alpha, clip, pixelScale, list, false);
+  if (mask)
+    if (const Image* shape = n.GetComponent<Image>(); shape && shape->sprite)
+      ApplyMask(list, firstVertex, firstIndex, *shape, world.Inverse(), rect, pixelScale);
+}
+
+// A shaped mask (a rounded sprite) fades what its children drew by the sprite's alpha: every
+// quad that crosses the shape's edge is cut into a grid whose vertex alphas follow the shape.
+// Quads aligned with the mask get cuts about two pixels apart across the mask's border bands
+// (one cell over the plain middle); others get a uniform 16 x 16 grid.
+void Engine::ApplyMask(DrawList& list, size_t firstVertex, size_t firstIndex, const Image& shape,
+                       const Matrix2D& worldToMask, const Rect& maskRect, float pixelScale) {
+  struct Quad {
+    DrawVertex v[6];
+    bool mesh = false;  // two triangles that are not one of AddQuad's quads (an inner mask's grid)
+    std::shared_ptr<Texture> texture;
+    ClipRect clip;
+  };
+  std::vector<Quad> quads;
+  const auto& I = list.indices;
+  for (const DrawBatch& b : list.batches) {
+    const size_t end = static_cast<size_t>(b.firstIndex + b.indexCount);
+    for (size_t q = std::max(firstIndex, static_cast<size_t>(b.firstIndex)); q + 6 <= end; q += 6) {
+      const int base = I[q];
+      Quad quad;
+      quad.texture = b.texture;
+      quad.clip = b.clip;
+      const bool pattern = I[q + 1] == base + 1 && I[q + 2] == base + 2 && I[q + 3] == base && I[q + 4] == base + 2 &&
+                           I[q + 5] == base + 3 && static_cast<size_t>(base + 3) < list.vertices.size();
+      if (pattern) {
+        for (int k = 0; k < 4; ++k) quad.v[k] = list.vertices[base + k];
+      } else {
+        quad.mesh = true;
+        for (int k = 0; k < 6; ++k) quad.v[k] = list.vertices[I[q + k]];
+      }
+      quads.push_back(std::move(quad));
+    }
+  }
+  if (quads.empty()) return;
+  list.Truncate(firstVertex, firstIndex);
+
+  const float H = static_cast<float>(list.height);
+  auto toMask = [&](const DrawVertex& v) { return worldToMask.Apply({v.x, H - v.y}); };
+  // Border bands of the mask shape (the whole rect for a simple sprite), in mask units.
+  float band[4] = {maskRect.width / 2, maskRect.height / 2, maskRect.width / 2, maskRect.height / 2};
+  if (shape.type == Image::Type::Sliced && shape.sprite->HasBorder())
+    Image::SlicedBorders(*shape.sprite, shape.pixelsPerUnitMultiplier, maskRect.size(), band);
+  const float step = 2.0f / std::max(pixelScale, 0.01f);
+  // Cut parameters (0..1) along one quad axis running from a to b in mask units.
+  auto cuts = [&](float a, float b, float lo, float hi, float bandLo, float bandHi) {
+    std::vector<float> xs{lo, hi};
+    auto zone = [&](float from, float to) {
+      if (to <= from) return;
+      const int n = std::clamp(static_cast<int>(std::ceil((to - from) / step)), 1, 64);
+      for (int k = 0; k <= n; ++k) xs.push_back(from + (to - from) * k / n);
+    };
+    zone(lo, lo + bandLo);
+    zone(hi - bandHi, hi);
+    std::vector<float> ts{0, 1};
+    for (float x : xs) {
+      const float t = (x - a) / (b - a);
+      if (t > 1e-4f && t < 1 - 1e-4f) ts.push_back(t);
+    }
+    std::sort(ts.begin(), ts.end());
+    ts.erase(std::unique(ts.begin(), ts.end(), [](float p, float q) { return q - p < 1e-4f; }), ts.end());
+    return ts;
+  };
+  auto uniform = [] {
+    std::vector<float> ts;
+    for (int k = 0; k <= 16; ++k) ts.push_back(k / 16.f);
+    return ts;
+  };
+  auto lerp = [](const DrawVertex& a, const DrawVertex& b, float t) {
+    auto mix = [t](uint8_t x, uint8_t y) { return static_cast<uint8_t>(std::lround(x + (y - x) * t)); };
+    return DrawVertex{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t, mix(a.r, b.r), mix(a.g, b.g), mix(a.b, b.b),
+                      mix(a.a, b.a), a.u + (b.u - a.u) * t, a.v + (b.v - a.v) * t};
+  };
+
+  std::vector<DrawVertex> verts;
+  std::vector<int> idx;
+  std::vector<float> alphas;
+  for (const Quad& q : quads) {
+    list.SetState(q.texture, q.clip);
+    if (q.mesh) {
+      list.AddMesh({q.v, q.v + 6}, {0, 1, 2, 3, 4, 5});
+      continue;
+    }
+    // Corners: 0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right.
+    const Vector2 L0 = toMask(q.v[0]), L1 = toMask(q.v[1]), L2 = toMask(q.v[2]), L3 = toMask(q.v[3]);
+    const float eps = 0.01f;
+    const bool aligned = std::fabs(L1.x - L0.x) < eps && std::fabs(L2.x - L3.x) < eps && std::fabs(L3.y - L0.y) < eps &&
+                         std::fabs(L2.y - L1.y) < eps && std::fabs(L3.x - L0.x) > eps && std::fabs(L1.y - L0.y) > eps;
+    const std::vector<float> ss =
+        aligned ? cuts(L0.x, L3.x, maskRect.xMin(), maskRect.xMax(), band[0], band[2]) : uniform();
+    const std::vector<float> ts =
+        aligned ? cuts(L0.y, L1.y, maskRect.yMin(), maskRect.yMax(), band[1], band[3]) : uniform();
+    const int W = static_cast<int>(ss.size());
+    verts.clear();
+    alphas.clear();
+    bool allIn = true, allOut = true;
+    for (float t : ts)
+      for (float s : ss) {
+        DrawVertex v = lerp(lerp(q.v[0], q.v[3], s), lerp(q.v[1], q.v[2], s), t);
+        const float a = std::clamp(shape.AlphaAt(worldToMask.Apply({v.x, H - v.y}), maskRect), 0.f, 1.f);
+        alphas.push_back(a);
+        allIn = allIn && a >= 0.999f;
+        allOut = allOut && a <= 0.001f;
+        v.a = static_cast<uint8_t>(std::lround(v.a * a));
+        verts.push_back(v);
+      }
+    if (allOut) continue;
+    idx.clear();
+    if (allIn) {
+      verts = {q.v[0], q.v[1], q.v[2], q.v[3]};
+      idx = {0, 1, 2, 0, 2, 3};
+    } else {
+      for (size_t gy = 0; gy + 1 < ts.size(); ++gy)
+        for (int gx = 0; gx + 1 < W; ++gx) {
+          const int i0 = static_cast<int>(gy) * W + gx, i1 = i0 + W, i2 = i1 + 1, i3 = i0 + 1;
+          if (alphas[i0] <= 0.001f && alphas[i1] <= 0.001f && alphas[i2] <= 0.001f && alphas[i3] <= 0.001f) continue;
+          for (int k : {i0, i1, i2, i0, i2, i3}) idx.push_back(k);
+        }
+    }
+    list.AddMesh(verts, idx);
+  }
 }
 
 void Engine::AdoptRoot(std::unique_ptr<Node> root) { roots.push_back(std::move(root)); }

@@ -20,6 +20,7 @@
 
 class Node;
 class Component;
+class Image;
 
 class Engine {
  public:
@@ -65,6 +66,8 @@ class Engine {
   static void FreeComponent(Component* component);
   // Delivers Awake / OnEnable / OnDisable so they match the component's enabled-and-active state.
   static void SyncEnabled(Component* c);
+  static void ApplyMask(DrawList& list, size_t firstVertex, size_t firstIndex, const Image& shape,
+                        const Matrix2D& worldToMask, const Rect& maskRect, float pixelScale);
   static void Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect, float alpha, ClipRect clip,
                     float pixelScale, DrawList& list, bool isCanvasRoot);
   static inline DrawList drawList;

@@ -1,5 +1,7 @@
 #include "engine/Image.h"
 
+#include <algorithm>
+
 #include "engine/Node.h"
 
 namespace {
@@ -39,6 +41,40 @@ Rect Image::FitAspect(const Rect& r, float aspect, Vector2 pivot) {
     out.y = r.y + (r.height - out.height) * pivot.y;
   }
   return out;
+}
+
+float Image::AlphaAt(Vector2 p, const Rect& r) const {
+  if (!r.Contains(p) || r.width <= 0 || r.height <= 0) return 0;
+  if (!sprite || !sprite->texture) return 1;
+  const Sprite& s = *sprite;
+  const Texture& tex = *s.texture;
+  const float tw = static_cast<float>(tex.Width()), th = static_cast<float>(tex.Height());
+  const Rect uv = SpriteUv(s);
+  float u, v;
+  if (type == Type::Sliced && s.HasBorder()) {
+    float b[4];
+    SlicedBorders(s, pixelsPerUnitMultiplier, r.size(), b);
+    // One axis: border parts map to the border texels, the middle stretches.
+    auto axis = [](float x, float lo, float hi, float bl, float bh, float u0, float u1, float tl, float th2) {
+      if (x < lo + bl) return bl > 0 ? u0 + (x - lo) / bl * tl : u0;
+      if (x > hi - bh) return bh > 0 ? u1 - (hi - x) / bh * th2 : u1;
+      const float mid = hi - lo - bl - bh;
+      return mid > 0 ? (u0 + tl) + (x - lo - bl) / mid * ((u1 - th2) - (u0 + tl)) : u0 + tl;
+    };
+    u = axis(p.x, r.xMin(), r.xMax(), b[0], b[2], uv.xMin(), uv.xMax(), s.borderLeft / tw, s.borderRight / tw);
+    v = axis(p.y, r.yMin(), r.yMax(), b[1], b[3], uv.yMin(), uv.yMax(), s.borderBottom / th, s.borderTop / th);
+  } else {
+    u = uv.x + (p.x - r.x) / r.width * uv.width;
+    v = uv.y + (p.y - r.y) / r.height * uv.height;
+  }
+  const float x = std::clamp(u * tw - 0.5f, 0.f, tw - 1), y = std::clamp(v * th - 0.5f, 0.f, th - 1);
+  const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
+  const int x1 = std::min(x0 + 1, tex.Width() - 1), y1 = std::min(y0 + 1, tex.Height() - 1);
+  const float fx = x - x0, fy = y - y0;
+  const float a00 = tex.GetPixel(x0, y0).a, a10 = tex.GetPixel(x1, y0).a;
+  const float a01 = tex.GetPixel(x0, y1).a, a11 = tex.GetPixel(x1, y1).a;
+  const float a = (a00 * (1 - fx) + a10 * fx) * (1 - fy) + (a01 * (1 - fx) + a11 * fx) * fy;
+  return a / 255.f;
 }
 
 void Image::SetNativeSize() {

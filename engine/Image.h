@@ -35,6 +35,9 @@ class Image : public Graphic {
   // Destination borders (left, bottom, right, top) in canvas units for a rect of `size`,
   // after the multiplier and the shrink rule. Exposed for tests and layout code.
   static void SlicedBorders(const Sprite& sprite, float multiplier, Vector2 size, float out[4]);
+  // The sprite's alpha (0..1, bilinear) at a local point of the drawn rect, slicing included; 1
+  // inside the rect without a sprite, 0 outside. Masks use it for their shape.
+  float AlphaAt(Vector2 local, const Rect& rect) const;
   // The rect actually drawn for preserveAspect (fitted inside `rect`, placed by `pivot`).
   static Rect FitAspect(const Rect& rect, float aspect, Vector2 pivot);
 };

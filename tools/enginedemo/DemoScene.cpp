@@ -294,8 +294,25 @@ Node* Build() {
   Text(rich, "<i>Italic</i>, <size=70%>small</size> and <color=#FF7080>red</color>", 38, Color::White(),
        Label::Align::Center);
 
+  // A rounded mask that hides itself and shapes its child (a level thumbnail).
+  Section(safe, "Rounded mask over a picture", -1600);
+  Node* thumbClip = Place(Node::Create("ThumbClip", safe), {0.5f, 1}, {-250, -1690}, {440, 130});
+  auto* clipShape = thumbClip->AddComponent<Image>();
+  clipShape->sprite = round;
+  clipShape->type = Image::Type::Sliced;
+  clipShape->pixelsPerUnitMultiplier = 0.8f;
+  thumbClip->AddComponent<Mask>()->showMaskGraphic = false;
+  Node* thumb = Node::Create("Thumb", thumbClip);
+  thumb->Stretch();
+  auto checker = Texture::Create(16, 8, FilterMode::Point);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 16; ++x)
+      checker->SetPixel(x, y, (x + y) % 2 ? Color32{240, 200, 90, 255} : Color32{90, 60, 150, 255});
+  checker->Apply();
+  thumb->AddComponent<RawImage>()->texture = checker;
+
   // Button with press feedback and a click sound, and a looping tween sequence.
-  Node* btn = Place(Node::Create("Btn Press", safe), {0.5f, 0}, {-180, 150}, {460, 140});
+  Node* btn = Place(Node::Create("Btn Press", safe), {0.5f, 0}, {-180, 100}, {460, 130});
   auto* hit = btn->AddComponent<Image>();
   hit->color = {1, 1, 1, 0};
   hit->raycastTarget = true;
@@ -312,7 +329,7 @@ Node* Build() {
     if (labelRef) labelRef->text = "Clicked " + std::to_string(*clicks);
   });
 
-  Node* gem = Place(Node::Create("Gem", safe), {0.5f, 0}, {200, 150}, {100, 100});
+  Node* gem = Place(Node::Create("Gem", safe), {0.5f, 0}, {200, 100}, {100, 100});
   auto* gemImg = gem->AddComponent<Image>();
   gemImg->sprite = round;
   gemImg->type = Image::Type::Sliced;

@@ -104,6 +104,31 @@ TEST_F(Images, HiddenMaskGraphicStillClipsItsChildren) {
   EXPECT_EQ(EventSystem::Raycast(Px({540, 960}))->GetNode(), thumb) << "children stay on top";
 }
 
+TEST_F(Images, ShapedMaskFadesChildrenOutsideItsSprite) {
+  // A 64 x 64 sprite whose left half is transparent masks a child over the whole rect.
+  auto tex = Texture::Create(64, 64);
+  for (int y = 0; y < 64; ++y)
+    for (int x = 0; x < 64; ++x) tex->SetPixel(x, y, {255, 255, 255, static_cast<uint8_t>(x < 32 ? 0 : 255)});
+  Node* m = Box("Mask", nullptr, {540, 960}, {400, 400});
+  m->AddComponent<Image>()->sprite = Sprite::Create(tex);
+  m->AddComponent<Mask>()->showMaskGraphic = false;
+  Node* child = Box("Child", m, {0, 0}, {400, 400});
+  child->AddComponent<Image>();
+  Headless::Step();
+  const DrawList& dl = Engine::LastDrawList();
+  ASSERT_GT(dl.vertices.size(), 4u) << "the crossing quad was cut into a grid";
+  int opaqueLeft = 0, clearRight = 0;
+  for (const auto& v : dl.vertices) {
+    if (v.x < 270 - 60 && v.a > 10) ++opaqueLeft;   // well inside the transparent half
+    if (v.x > 270 + 60 && v.a < 245) ++clearRight;  // well inside the opaque half
+  }
+  EXPECT_EQ(opaqueLeft, 0);
+  EXPECT_EQ(clearRight, 0);
+  EXPECT_NEAR(m->GetComponent<Image>()->AlphaAt({150, 0}, m->GetRect()), 1.0f, 1e-3);
+  EXPECT_NEAR(m->GetComponent<Image>()->AlphaAt({-150, 0}, m->GetRect()), 0.0f, 1e-3);
+  EXPECT_EQ(m->GetComponent<Image>()->AlphaAt({500, 0}, m->GetRect()), 0.0f);
+}
+
 TEST_F(Images, PointFilteredRawImageAndInactiveNodesDrawNothing) {
   Node* n = Box("Sand", nullptr, {540, 960}, {540, 540});
   auto* raw = n->AddComponent<RawImage>();
