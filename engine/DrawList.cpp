@@ -19,15 +19,18 @@ void DrawList::SetState(const std::shared_ptr<Texture>& tex, const ClipRect& c) 
   clip = c;
 }
 
+void DrawList::OpenBatch() {
+  if (!batches.empty() && batches.back().texture == texture && batches.back().clip == clip) return;
+  DrawBatch b;
+  b.texture = texture;
+  b.clip = clip;
+  b.firstIndex = static_cast<int>(indices.size());
+  batches.push_back(std::move(b));
+}
+
 void DrawList::AddMesh(const std::vector<DrawVertex>& verts, const std::vector<int>& localIndices) {
   if (verts.empty() || localIndices.empty()) return;
-  if (batches.empty() || batches.back().texture != texture || !(batches.back().clip == clip)) {
-    DrawBatch b;
-    b.texture = texture;
-    b.clip = clip;
-    b.firstIndex = static_cast<int>(indices.size());
-    batches.push_back(std::move(b));
-  }
+  OpenBatch();
   const int base = static_cast<int>(vertices.size());
   vertices.insert(vertices.end(), verts.begin(), verts.end());
   for (int i : localIndices) indices.push_back(base + i);
@@ -43,13 +46,7 @@ void DrawList::Truncate(size_t vertexCount, size_t indexCount) {
 }
 
 void DrawList::AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color c[4]) {
-  if (batches.empty() || batches.back().texture != texture || !(batches.back().clip == clip)) {
-    DrawBatch b;
-    b.texture = texture;
-    b.clip = clip;
-    b.firstIndex = static_cast<int>(indices.size());
-    batches.push_back(std::move(b));
-  }
+  OpenBatch();
   const int base = static_cast<int>(vertices.size());
   for (int i = 0; i < 4; ++i) {
     vertices.push_back({p[i].x, height - p[i].y, Byte(c[i].r), Byte(c[i].g), Byte(c[i].b), Byte(c[i].a), uv[i].x,

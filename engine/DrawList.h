@@ -56,6 +56,8 @@ class DrawList {
   void Truncate(size_t vertexCount, size_t indexCount);
 
  private:
+  // The batch for the current state: the last one, or a new one when the state changed.
+  void OpenBatch();
   std::shared_ptr<Texture> texture;
   ClipRect clip;
 };
