@@ -27,6 +27,12 @@
 #include "online/StoreCatalogService.h"
 #include "save/CoinToast.h"
 #include "save/SaveManager.h"
+#ifdef MJ_HAVE_TOAST
+#include "app/toast/Toast.h"
+#endif
+#ifdef MJ_HAVE_FX
+#include "app/fx/Fx.h"
+#endif
 
 namespace {
 
@@ -34,7 +40,11 @@ namespace {
 class AppShell final : public OnlineShell {
  public:
   void ShowToast(const std::string& text, const std::string& mergeKey) override { Notify::Toast(text, mergeKey); }
-  void HideAllToasts() override {}
+  void HideAllToasts() override {
+#ifdef MJ_HAVE_TOAST
+    Toast::HideAll();
+#endif
+  }
   bool IsBootScreenShown() override { return App::I && App::I->CurrentAs<BootScreen>() != nullptr; }
   void ShowBootScreen() override {
     if (App::I) App::I->ShowBoot();
@@ -110,9 +120,15 @@ void App::Build() {
   m->Stretch();
   screens = s;
   modals = m;
+#ifdef MJ_HAVE_FX
+  Fx::Layer = m;
+#endif
 
   SaveManager::Load();
   CoinToast::Install();
+#ifdef MJ_HAVE_TOAST
+  Toast::InstallCoinToast();
+#endif
   StoreCatalogService::LoadLocal();
   Sfx::Init(root);
 }
@@ -332,4 +348,10 @@ void App::Reset() {
   GameScreen::LoadText = nullptr;
   Modal::Reset();
   Notify::Reset();
+#ifdef MJ_HAVE_TOAST
+  Toast::Reset();
+#endif
+#ifdef MJ_HAVE_FX
+  Fx::Layer.Reset();
+#endif
 }

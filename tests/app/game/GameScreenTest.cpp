@@ -278,6 +278,24 @@ TEST_F(GameTest, TheMovesPillColourFollowsTheCount) {
   EXPECT_EQ(Engine::Find("[App]/Canvas/Screens/Game/Safe/Moves")->GetComponent<Image>()->color, Theme::Frost);
 }
 
+TEST_F(GameTest, TheBoardAndSandAreLaidOutFromTheCanvasHeight) {
+  // 1080 x 1920 with 5 rows: (1920 - 460) / 11 units a cell; the sand square sits on the board.
+  EXPECT_NEAR(g->Cell(), 1460.f / 11, 0.01f);
+  Node* play = g->PlayNode();
+  EXPECT_NEAR(play->sizeDelta.x, 6 * g->Cell(), 0.01f);
+  EXPECT_NEAR(play->sizeDelta.y, 11 * g->Cell(), 0.01f);
+  EXPECT_EQ(play->Find("Sand")->SiblingIndex(), 1);
+  EXPECT_NEAR(g->BoardNode()->anchoredPosition.y, -3 * g->Cell(), 0.01f);
+  EXPECT_EQ(Text("Safe/LevelTitle").rfind("Level 1  \xC2\xB7  ", 0), 0u);
+  // Jars sit on their anchor cells; a point at a cell centre comes back as that cell.
+  const Piece& jar = g->R->Board.Get(3);
+  EXPECT_EQ(g->ViewOf(3)->GetNode()->anchoredPosition, g->CellPos(jar.X, jar.Y));
+  // The top-left cell: half a cell in from the board's left edge and below the sand's bottom edge.
+  const Vector2 topLeft = g->BoardToPlay(g->CellPos(0, 0));
+  EXPECT_NEAR(topLeft.x, -2.5f * g->Cell(), 0.01f);
+  EXPECT_NEAR(topLeft.y, -1.0f * g->Cell(), 0.01f);
+}
+
 TEST_F(GameTest, TheItemBadgesShowCountsOrAPlus) {
   EXPECT_EQ(Text("Safe/Hint/BadgeRing/Badge/Text"), "3");
   SaveManager::Data().items[0] = 1;

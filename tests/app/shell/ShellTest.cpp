@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "app/App.h"
+#include "app/GameScreen.h"
+#include "app/Modal.h"
+#include "app/Modals.h"
+#include "app/Screens.h"
+#include "engine/Engine.h"
+#include "engine/Node.h"
+#include "engine/Screen.h"
+#include "engine/Time.h"
+#include "engine/headless/Headless.h"
+#include "online/OnlineShell.h"
+#include "save/SaveManager.h"
+#include "story/Story.h"
+#include "tests/app/support/AppWorld.h"
+
+namespace AppTest {
+
+using ShellTest = AppWorld;
+
+TEST_F(ShellTest, LaunchBuildsTheLayersAndGoesFromBootToHome) {
+  App::Launch();
+  ASSERT_NE(App::I, nullptr);
+  EXPECT_NE(App::I->CurrentAs<BootScreen>(), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Screens/Boot"), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals"), nullptr);
+  App* first = App::I;
+  App::Launch();  // once per process
+  EXPECT_EQ(App::I, first);
+  ASSERT_TRUE(PumpUntil([] { return App::I->CurrentAs<HomeScreen>() != nullptr; }));
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Screens/Boot"), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Screens/Home"), nullptr);
+}
+
+TEST_F(ShellTest, TheBackKeyGoesToTheTopDialogFirst) {
+  LaunchHome();
+  // Home: the quit dialog, then back closes it.
+  Headless::PressBack();
+  Frame();
+  ASSERT_NE(Modal::Top(), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Leave the castle?"), nullptr);
+  Headless::PressBack();
+  Frames(30);
+  EXPECT_EQ(Modal::Top(), nullptr);
+
+  // Game: pause; settings over it; back closes only the settings.
+  App::I->StartLevel(2, false);
+  Frame();
+  ASSERT_NE(App::I->CurrentAs<GameScreen>(), nullptr);
+  Headless::PressBack();
+  Frame();
+  Modal* pause = Modal::Top();
+  ASSERT_NE(pause, nullptr);
+  ASSERT_TRUE(Click("Modals/Modal Paused/Body/Settings"));
+  EXPECT_EQ(Modal::Count(), 2u);
+  Headless::PressBack();
+  Frame();
+  EXPECT_EQ(Modal::Count(), 1u);
+  EXPECT_EQ(Modal::Top(), pause);
+  // Another component took the key this frame: ignored.
+  App::BackHandledFrame = Time::frameCount + 1;
+  Headless::PressBack();
+  Frame();
+  EXPECT_EQ(Modal::Count(), 1u);
+  Headless::PressBack();
+  Frames(30);
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_NE(App::I->CurrentAs<GameScreen>(), nullptr);
+
+  // Any other screen: home.
+  App::I->ShowMap();
+  Headless::PressBack();
+  Frame();
+  EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+}
+
+TEST_F(ShellTest, TheBackKeyOnTheBootScreenDoesNothing) {
+  App::Launch();
+  Headless::PressBack();
+  Frame();
+  EXPECT_EQ(Modal::Top(), nullptr);
+  EXPECT_NE(App::I->CurrentAs<BootScreen>(), nullptr);
+}
+
+TEST_F(ShellTest, PauseWhileAnotherDialogIsOpenDoesNothing) {
+  LaunchHome();
+  App::I->StartLevel(2, false);
+  Frame();
+  GameScreen* g = App::I->CurrentAs<GameScreen>();
+  Modals::Stuck(g);
+  EXPECT_EQ(Modals::Pause(g), nullptr);
+  EXPECT_EQ(Modal::Count(), 1u);
+}
+
+TEST_F(ShellTest, AScreenChangeSweepsDialogsAwayWithoutTheirCloseCallback) {
+  LaunchHome();
+  int changed = 0, closed = 0;
+  OnlineShell::ShopClosed.Subscribe([&] { ++closed; });
+  Modals::Shop([&] { ++changed; });
+  ASSERT_EQ(Modal::Count(), 1u);
+  App::I->ShowMap();
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(changed, 0);
+  Frame();
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Modals/Modal Shop"), nullptr);
+}
+
+TEST_F(ShellTest, ProgressQueriesClampTheSavedLevel) {
+  LaunchHome();
+  struct Case {
+    int saved, level;
+    bool cleared;
+  };
+  for (const Case& c : {Case{0, 1, false}, Case{-3, 1, false}, Case{7, 7, false}, Case{51, 50, true}}) {
+    SaveManager::Data().level = c.saved;
+    EXPECT_EQ(App::Level(), c.level) << c.saved;
+    EXPECT_EQ(App::AllCleared(), c.cleared) << c.saved;
+  }
+  SaveManager::Data().level = 3;
+  EXPECT_FALSE(App::LevelOpen(4));
+  EXPECT_TRUE(App::LevelOpen(3));
+  EXPECT_FALSE(App::Solved(nullptr));
+}
+
+TEST_F(ShellTest, StartLevelPlaysThePrologueOnceAndARestartGoesStraightToThePuzzle) {
+  LaunchHome();
+  if (Story::Prologue().empty()) GTEST_SKIP() << "the shipped script has no prologue";
+  App::I->StartLevel(0, true);
+  EXPECT_NE(App::I->CurrentAs<StoryScreen>(), nullptr);
+  EXPECT_TRUE(SaveManager::Data().seenPrologue);
+  App::I->StartLevel(51, false);
+  Frame();
+  ASSERT_NE(App::I->CurrentAs<GameScreen>(), nullptr);
+  EXPECT_EQ(App::I->CurrentAs<GameScreen>()->Level, 50);
+}
+
+TEST_F(ShellTest, ABrokenLevelFileGoesHomeWithAToast) {
+  LaunchHome();
+  GameScreen::LoadText = [](const std::string&) { return std::optional<std::string>("not a level"); };
+  App::I->StartLevel(4, false);
+  EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+  EXPECT_EQ(ToastTexts("level").size(), 1u);
+}
+
+struct CanvasCase {
+  int w, h;
+  float canvasW, canvasH;
+};
+
+class CanvasTest : public AppWorld, public ::testing::WithParamInterface<CanvasCase> {};
+
+TEST_P(CanvasTest, OneReferenceSideIsFixedAndTheOtherGrows) {
+  const CanvasCase c = GetParam();
+  Screen::SetSize(c.w, c.h);
+  App::Launch();
+  EXPECT_NEAR(App::CanvasWidth, c.canvasW, 0.5f);
+  EXPECT_NEAR(App::CanvasHeight, c.canvasH, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, CanvasTest,
+                         ::testing::Values(CanvasCase{1080, 1920, 1080, 1920}, CanvasCase{1440, 1920, 1440, 1920},
+                                           CanvasCase{1080, 2340, 1080, 2340}, CanvasCase{540, 960, 1080, 1920}));
+
+}  // namespace AppTest
