@@ -80,14 +80,7 @@ void Engine::Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
   if (!n.ActiveInHierarchy()) return;
   Rect rect;
   Matrix2D world;
-  if (isCanvasRoot) {
-    rect = n.GetRect();
-    world = n.LocalMatrix();
-  } else {
-    Vector2 pivotPos;
-    Node::ComputeLayout(n, parentRect, rect, pivotPos);
-    world = parentWorld * Matrix2D::TRS(pivotPos, n.localRotation, {n.localScale.x, n.localScale.y});
-  }
+  Node::PlaceUnder(n, parentWorld, parentRect, isCanvasRoot, rect, world);
   if (rect.size() != n.lastSize) {
     n.lastSize = rect.size();
     resized.push_back(&n);

@@ -28,14 +28,7 @@ Graphic* Hit(const Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
   if (!n.ActiveInHierarchy() || n.IsDestroyed()) return nullptr;
   Rect rect;
   Matrix2D world;
-  if (isCanvasRoot) {
-    rect = n.GetRect();
-    world = n.LocalMatrix();
-  } else {
-    Vector2 pivotPos;
-    Node::ComputeLayout(n, parentRect, rect, pivotPos);
-    world = parentWorld * Matrix2D::TRS(pivotPos, n.localRotation, {n.localScale.x, n.localScale.y});
-  }
+  Node::PlaceUnder(n, parentWorld, parentRect, isCanvasRoot, rect, world);
   const Vector2 local = world.Inverse().Apply(screen);
   for (const auto& c : n.Components()) {
     if (!c->Enabled() || c->IsDestroyed()) continue;

@@ -135,6 +135,19 @@ void Node::ComputeLayout(const Node& n, const Rect& parentRect, Rect& rect, Vect
   rect = {-n.pivot.x * size.x, -n.pivot.y * size.y, size.x, size.y};
 }
 
+void Node::PlaceUnder(const Node& n, const Matrix2D& parentWorld, const Rect& parentRect, bool canvasRoot,
+                      Rect& rect, Matrix2D& world) {
+  if (canvasRoot) {
+    const Placement pl = Place(n);
+    rect = pl.rect;
+    world = pl.world;
+    return;
+  }
+  Vector2 pivotPos;
+  ComputeLayout(n, parentRect, rect, pivotPos);
+  world = parentWorld * Matrix2D::TRS(pivotPos, n.localRotation, {n.localScale.x, n.localScale.y});
+}
+
 Rect Node::GetRect() const { return Place(*this).rect; }
 
 void Node::SetSizeWithCurrentAnchors(int axis, float size) {

@@ -137,6 +137,10 @@ class Node : public Object {
   // The rect of `n` inside a parent rect, and its pivot's position in the parent's local space
   // (the anchoring rule above, without the canvas special case).
   static void ComputeLayout(const Node& n, const Rect& parentRect, Rect& rect, Vector2& pivotPos);
+  // One step of a top-down walk: the rect of `n` and its node -> world matrix, from its parent's
+  // (a root canvas is placed on the window instead).
+  static void PlaceUnder(const Node& n, const Matrix2D& parentWorld, const Rect& parentRect, bool canvasRoot,
+                         Rect& rect, Matrix2D& world);
 
  private:
   friend class Engine;
