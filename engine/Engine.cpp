@@ -331,9 +331,9 @@ void Engine::FlushDestroyed() {
 
 void Engine::Step(float unscaledDelta) {
   inFrame = true;
-  unscaledDelta = std::clamp(unscaledDelta, 0.f, Time::maximumDeltaTime);
+  unscaledDelta = std::max(unscaledDelta, 0.f);
   Time::unscaledDeltaTime = unscaledDelta;
-  Time::deltaTime = unscaledDelta * Time::timeScale;
+  Time::deltaTime = std::min(unscaledDelta, Time::maximumDeltaTime) * Time::timeScale;
   Time::unscaledTime += unscaledDelta;
   Time::time += Time::deltaTime;
   Time::realtimeSinceStartup += unscaledDelta;

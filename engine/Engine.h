@@ -1,6 +1,6 @@
 #pragma once
 // The frame loop. One call to Step runs one frame in the order documented in engine/README.md:
-//   1. time: Time.* advance (delta clamped to maximumDeltaTime, scaled by timeScale)
+//   1. time: Time.* advance (scaled delta: real delta clamped to maximumDeltaTime, × timeScale)
 //   2. input: key states latched, queued pointer actions routed (EventSystem)
 //   3. Start for every component enabled since the last frame (creation order)
 //   4. Update for every enabled, active component (creation order)

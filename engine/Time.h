@@ -1,7 +1,8 @@
 #pragma once
 // Frame time, set by the frame loop at the start of every frame. Scaled values follow timeScale
 // (0 pauses game time); unscaled values follow the real clock (interface feedback runs on them).
-// A single frame never advances more than maximumDeltaTime (a stall is not replayed).
+// Scaled time never advances more than maximumDeltaTime in one frame (a stall is not replayed);
+// unscaled time is the real time that passed.
 
 class Time {
  public:

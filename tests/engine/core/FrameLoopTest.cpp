@@ -75,9 +75,11 @@ TEST_F(FrameLoop, ScaledAndUnscaledTime) {
   EXPECT_NEAR(Time::time, 0.2f, 1e-5);
   EXPECT_NEAR(Time::deltaTime, 0.05f, 1e-6);
   EXPECT_EQ(Time::frameCount, 4);
+  Headless::Step(1, 5.0f);  // a stall: game time moves at most maximumDeltaTime
+  EXPECT_NEAR(Time::deltaTime, Time::maximumDeltaTime * 0.5f, 1e-6);
+  EXPECT_NEAR(Time::unscaledDeltaTime, 5.0f, 1e-6);
   Time::timeScale = 0;
-  Headless::Step(1, 5.0f);  // a stall is clamped
-  EXPECT_NEAR(Time::unscaledDeltaTime, Time::maximumDeltaTime, 1e-6);
+  Headless::Step(1, 0.1f);
   EXPECT_EQ(Time::deltaTime, 0);
 }
 
