@@ -179,6 +179,16 @@ void PaintHighCollar(Canvas& c, const Resident& r) {
   });
 }
 
+// Stone bat wings rising behind the shoulders, with a scalloped lower edge.
+void PaintWings(Canvas& c, const Resident& r) {
+  const double top = ShoulderTop(r), w = r.headW, y = r.headY;
+  c.Both(0, [&](double, double s) {
+    c.Poly({{Cx + s * (w + 2), top + 6}, {Cx + s * (w + 10), y - 14}, {Cx + s * (w + 26), y - 20}, {Cx + s * (w + 27), y - 4},
+            {Cx + s * (w + 22), y - 6}, {Cx + s * (w + 21), y + 4}, {Cx + s * (w + 15), y + 2}, {Cx + s * (w + 13), top}},
+           Skin);
+  });
+}
+
 void PaintBody(Canvas& c, const Resident& r) {
   const int top = ShoulderTop(r);
   c.Fill(Cloth, [&](double x, double y) { return InShoulders(r, x, y); });
@@ -204,7 +214,7 @@ void PaintBody(Canvas& c, const Resident& r) {
         return std::abs(y - (top + 10 + dx * dx * 0.012)) < 0.9 || std::abs(y - (top + 19 + dx * dx * 0.01)) < 0.9 ||
                !InShoulders(r, x, y - 2);
       });
-      c.Both(r.shoulders * 0.72, [&](double x, double) { c.Ellipse(x, top + 7, 8, 6, Cloth2); c.Ellipse(x, top + 7, 6, 4, Cloth); });
+      c.Fill(Cloth2, [&](double x, double y) { return onBody(x, y) && y > top + 4 && std::abs(x - Cx) < 0.8; });
       break;
     case Outfit::Sash:
       c.Fill(Cloth2, [&](double x, double y) { return onBody(x, y) && std::abs((x - Cx) - (y - top) * 0.9 + 16) < 4; });
@@ -810,6 +820,7 @@ RoleGrid PaintRoles(const Resident& r, const Expression& e) {
   if (r.hat == Headwear::Hood || r.hat == Headwear::Veil) {
     // the hood hangs behind the head too; painted again in front below
   }
+  if (r.wings) PaintWings(c, r);
   if (r.collar || r.outfit == Outfit::HighCollar) PaintHighCollar(c, r);
   PaintBody(c, r);
   PaintHairBack(c, r);

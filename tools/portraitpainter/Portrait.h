@@ -55,6 +55,7 @@ struct Resident {
   int headY = 40;      // head centre row
   int shoulders = 34;  // half-width of the shoulders
   bool collar = false;  // a high standing collar behind the head (in Hat2)
+  bool wings = false;   // bat wings behind the shoulders (in Skin)
   bool frame = false;   // a gilded frame: Frame outside, a Dark line inside
   bool eyeWhites = false;
   bool brows = false;

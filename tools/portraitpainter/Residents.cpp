@@ -41,7 +41,7 @@ std::vector<Resident> Table() {
       {.key = "boris", .name = "Boris, the gargoyle doorkeeper",
        .inks = {{{"5A4A3A", BG | FR}, {"A3A9B3", SK}, {"26222D", DK | HA | BG2}, {"6C4A8A", CL}, {"E3E6EC", HT2 | LT | CL2}}},
        .backdrop = B::Bricks, .head = H::Square, .hair = S::None, .hat = W::Horns, .outfit = O::Buttons, .extra = X::Tusks,
-       .extra2 = X::BigNose, .headW = 16, .headH = 16, .shoulders = 38, .eyeWhites = true, .brows = true, .seed = 5},
+       .extra2 = X::BigNose, .headW = 16, .headH = 16, .shoulders = 34, .wings = true, .eyeWhites = true, .brows = true, .seed = 5},
       // 6: Marmalade, the kitchen cat.
       {.key = "marmalade", .name = "Marmalade, the kitchen cat",
        .inks = {{{"2F5D62", BG}, {"F0923A", SK | HA}, {"FFE6C7", LT | BG2}, {"3A2622", DK | CL2}, {"4E8F58", CL | HT2 | FR}}},
