@@ -348,7 +348,7 @@ void ToastHost::Update() {
 
 // ---- Ending ----
 
-void ToastHost::Recycle(const EntryPtr& e) {
+void ToastHost::Recycle(EntryPtr e) {
   e->finished = true;
   std::erase(visible, e);
   if (View* v = e->view) {

@@ -81,7 +81,7 @@ class ToastHost final : public Component {
   View* TakeView();
   void LayOut(Entry& e);
   void Restack(bool snapNewest);
-  void Recycle(const EntryPtr& e);
+  void Recycle(EntryPtr e);  // by value: it may hold the last reference
   void OnSceneChanged();
   bool Throttled(const std::string& text, float now);
 
