@@ -407,6 +407,14 @@ void Label::Populate(const DrawContext& ctx) {
   const float a = color.a * ctx.alpha;
   if (a <= 0) return;
   ctx.list->SetState(texture, ctx.clip);
-  const Rect r{ctx.rect.xMin() + quad.x, ctx.rect.yMax() + quad.y, quad.width, quad.height};
+  Rect r{ctx.rect.xMin() + quad.x, ctx.rect.yMax() + quad.y, quad.width, quad.height};
+  // Drawn at the raster's own scale and unrotated: land texels on pixels, so glyphs stay sharp.
+  const Matrix2D& m = ctx.toWorld;
+  const float ps = ctx.pixelScale;
+  if (m.b == 0 && m.c == 0 && std::fabs(m.a - ps) < 1e-4f && std::fabs(m.d - ps) < 1e-4f && ps > 0) {
+    const Vector2 corner = m.Apply({r.x, r.yMax()});
+    r.x += (std::round(corner.x) - corner.x) / ps;
+    r.y += (std::round(corner.y) - corner.y) / ps;
+  }
   AddRectQuad(ctx, r, {0, 0, 1, 1}, {1, 1, 1, a});
 }
