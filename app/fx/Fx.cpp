@@ -81,11 +81,16 @@ void Fx::Reset() {
 // ---- Panels and buttons ----
 
 Tween Fx::PopIn(Node* t, float delay) {
+  if (!t) return {};
   t->localScale = {Theme::PopupFrom, Theme::PopupFrom, Theme::PopupFrom};
   return DOScale(t, 1.f, Theme::PopupTime).SetEase(Ease::OutBack, Theme::PopupOvershoot).SetDelay(delay).SetUnscaled();
 }
 
 Sequence Fx::PopOut(Node* t, std::function<void()> done) {
+  if (!t) {
+    if (done) done();
+    return {};
+  }
   CanvasGroup* group = t->GetComponent<CanvasGroup>();
   if (!group) group = t->AddComponent<CanvasGroup>();
   Sequence seq = Tweens::NewSequence();
@@ -97,6 +102,7 @@ Sequence Fx::PopOut(Node* t, std::function<void()> done) {
 }
 
 Tween Fx::Shake(Node* t) {
+  if (!t) return {};
   DOComplete(t);
   const float k = LayerScale();
   return DOShakePosition(t, Theme::ShakeTime, {Theme::ShakeStrength * k, 0, 0}, 18, 0, false, true).SetUnscaled();

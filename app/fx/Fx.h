@@ -26,7 +26,8 @@ class Fx {
 
   // Scale from 0.6 to 1 with an overshoot, after `delay` seconds.
   static Tween PopIn(Node* t, float delay = 0);
-  // Shrinks and fades t (adding a group when it has none); `done` runs at the end.
+  // Shrinks and fades t (adding a group when it has none); `done` runs at the end (at once
+  // without a node).
   static Sequence PopOut(Node* t, std::function<void()> done = nullptr);
   // Finishes whatever t was doing, then shakes it sideways.
   static Tween Shake(Node* t);

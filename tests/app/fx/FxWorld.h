@@ -11,6 +11,7 @@
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
+#include "engine/tween/Tweens.h"
 #include "look/Ui.h"
 
 class FxWorld : public ::testing::Test {
@@ -20,6 +21,7 @@ class FxWorld : public ::testing::Test {
   void SetUp() override {
     Headless::Start(540, 960);
     Fx::Reset();
+    Tweens::SetCapacity(800, 200);  // as the game sets it
     Node* canvasNode = Node::Create("Canvas");
     canvasNode->AddComponent<Canvas>()->sortingOrder = 100;
     auto* scaler = canvasNode->AddComponent<CanvasScaler>();
