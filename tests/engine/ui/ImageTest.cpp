@@ -127,6 +127,17 @@ TEST_F(Images, ShapedMaskFadesChildrenOutsideItsSprite) {
   EXPECT_NEAR(m->GetComponent<Image>()->AlphaAt({150, 0}, m->GetRect()), 1.0f, 1e-3);
   EXPECT_NEAR(m->GetComponent<Image>()->AlphaAt({-150, 0}, m->GetRect()), 0.0f, 1e-3);
   EXPECT_EQ(m->GetComponent<Image>()->AlphaAt({500, 0}, m->GetRect()), 0.0f);
+
+  // A rotated child gets the uniform grid; a mask inside the mask passes its grid through.
+  child->localRotation = 30;
+  Node* inner = Box("Inner", m, {100, 0}, {150, 150});
+  inner->AddComponent<Image>()->sprite = Sprite::Create(tex);
+  inner->AddComponent<Mask>();
+  Box("Leaf", inner, {0, 0}, {150, 150})->AddComponent<Image>();
+  Headless::Step();
+  const DrawList& nested = Engine::LastDrawList();
+  EXPECT_GT(nested.QuadCount(), 2);
+  for (int i : nested.indices) ASSERT_LT(static_cast<size_t>(i), nested.vertices.size());
 }
 
 TEST_F(Images, PointFilteredRawImageAndInactiveNodesDrawNothing) {
