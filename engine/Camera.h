@@ -15,3 +15,7 @@ class Camera : public Component {
   static Camera* Main();
   void Awake() override;
 };
+
+// Marks where sound is heard. The mixer plays every source at its own volume whatever the
+// listener, so this only answers "is there a listener in the scene" (the start-up adds one).
+class AudioListener : public Component {};
