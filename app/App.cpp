@@ -8,7 +8,14 @@
 #include "app/Modal.h"
 #include "app/Modals.h"
 #include "app/Notify.h"
+#include "app/Scenery.h"
 #include "app/Screens.h"
+#ifdef MJ_HAVE_STORY_SCREEN
+#include "story/screen/StoryScreen.h"
+using StoryScene = StoryScreen;
+#else
+using StoryScene = PlainStoryScreen;
+#endif
 #include "core/Balance.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -124,6 +131,10 @@ void App::Build() {
   Fx::Layer = m;
 #endif
 
+#ifdef MJ_HAVE_STORY_SCREEN
+  StoryScreen::Backdrop = [](Node* screen, bool home) { return Scenery::Build(screen, home); };
+#endif
+
   SaveManager::Load();
   CoinToast::Install();
 #ifdef MJ_HAVE_TOAST
@@ -145,7 +156,7 @@ template <class T> T* App::Show(const std::string& name) {
 }
 
 void App::Clear() {
-  if (AppScreen* s = current.Get()) {
+  if (Component* s = current.Get()) {
     // Out of the tree at once (a new screen takes the same name); freed at the end of the frame.
     Node* n = s->GetNode();
     n->SetActive(false);
@@ -219,14 +230,14 @@ void App::StartLevel(int level, bool story) {
       if (interlude.before != L || Contains(data.seenInterludes, L)) continue;
       data.seenInterludes.push_back(L);
       SaveManager::Save("interlude");
-      Show<StoryScreen>("Story")->Play(interlude.lines, std::max(L - 1, 1), interlude.card.title, interlude.card.scene,
+      Show<StoryScene>("Story")->Play(interlude.lines, std::max(L - 1, 1), interlude.card.title, interlude.card.scene,
                                        [L] { App::I->StartLevel(L, true); }, false);
       return;
     }
   }
   const Story::Level* entry = Story::For(L);
   if (entry && story && !entry->intro.empty()) {
-    Show<StoryScreen>("Story")->Play(entry->intro, L, entry->chapter, entry->scene,
+    Show<StoryScene>("Story")->Play(entry->intro, L, entry->chapter, entry->scene,
                                      [L] { App::I->StartLevel(L, false); }, true);
     return;
   }
@@ -244,7 +255,7 @@ void App::StartLevel(int level, bool story) {
 void App::PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
                    std::function<void()> done, const std::string& name) {
   const Story::Card card = Story::CardFor(cardKey);
-  Show<StoryScreen>("Story")->Play(lines, portraitLevel, ReplaceAll(card.title, "{name}", name), card.scene,
+  Show<StoryScene>("Story")->Play(lines, portraitLevel, ReplaceAll(card.title, "{name}", name), card.scene,
                                    std::move(done), false);
 }
 

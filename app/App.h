@@ -13,7 +13,6 @@
 #include "engine/Object.h"
 #include "story/Story.h"
 
-class AppScreen;
 class Camera;
 class GameScreen;
 class Node;
@@ -47,7 +46,7 @@ class App : public Component {
   void ShowBoot();
   void ShowMap();
 
-  AppScreen* Current() const { return current.Get(); }
+  Component* Current() const { return current.Get(); }
   template <class T> T* CurrentAs() const { return dynamic_cast<T*>(Current()); }
   Node* ScreenLayer() const { return screens.Get(); }
   Node* ModalLayer() const { return modals.Get(); }
@@ -68,7 +67,7 @@ class App : public Component {
   void PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
                 std::function<void()> done, const std::string& name);
 
-  Ref<AppScreen> current;
+  Ref<Component> current;
   Ref<Node> screens, modals;
   Ref<Camera> cam;
 };

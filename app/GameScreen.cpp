@@ -158,6 +158,9 @@ void GameScreen::Build() {
 
   BuildHud(safe);
   BuildItemBar(safe);
+  // The tutorial bubble and the seal tip hang below the play area over the item bar: draw the
+  // play area last so their text is not hidden behind the buttons (nothing else overlaps).
+  p->SetAsLastSibling();
   RefreshCounts();
   UpdateHud();
 

@@ -121,7 +121,7 @@ void MapScreen::Start() {
 
 // ---- Story ----
 
-void StoryScreen::Play(std::vector<Story::Line> l, int portrait, std::string chap, std::string, std::function<void()> d,
+void PlainStoryScreen::Play(std::vector<Story::Line> l, int portrait, std::string chap, std::string, std::function<void()> d,
                        bool) {
   lines = std::move(l);
   portraitLevel = portrait;
@@ -131,7 +131,7 @@ void StoryScreen::Play(std::vector<Story::Line> l, int portrait, std::string cha
   if (built) ShowLine();
 }
 
-void StoryScreen::Start() {
+void PlainStoryScreen::Start() {
   Node* root = GetNode();
   Scenery::Build(root, false);
   Node* safe = SafeRoot(root);
@@ -157,7 +157,7 @@ void StoryScreen::Start() {
   ShowLine();
 }
 
-void StoryScreen::ShowLine() {
+void PlainStoryScreen::ShowLine() {
   if (Node* c = choices.Get())
     while (c->ChildCount() > 0) Node::DestroyImmediate(c->GetChild(0));
   if (reply) {
@@ -184,7 +184,7 @@ void StoryScreen::ShowLine() {
   }
 }
 
-void StoryScreen::Choose(const Story::Option& option) {
+void PlainStoryScreen::Choose(const Story::Option& option) {
   if (finished || index >= lines.size()) return;
   Story::ApplyChoiceTrust(option, portraitLevel);
   ++index;
@@ -192,7 +192,7 @@ void StoryScreen::Choose(const Story::Option& option) {
   ShowLine();
 }
 
-void StoryScreen::Advance() {
+void PlainStoryScreen::Advance() {
   if (finished) return;
   if (reply) {
     reply.reset();
@@ -204,7 +204,7 @@ void StoryScreen::Advance() {
   ShowLine();
 }
 
-void StoryScreen::Finish() {
+void PlainStoryScreen::Finish() {
   if (finished) return;
   finished = true;
   if (auto d = std::move(done)) d();

@@ -39,7 +39,8 @@ class MapScreen : public AppScreen {
   void Start() override;
 };
 
-class StoryScreen : public AppScreen {
+// The plain scene player, used when the dialogue screen of the story library is not built in.
+class PlainStoryScreen : public AppScreen {
  public:
   // Plays `lines` under the chapter line `chapter`; `done` runs once at the end (or on skip).
   void Play(std::vector<Story::Line> lines, int portraitLevel, std::string chapter, std::string scene,

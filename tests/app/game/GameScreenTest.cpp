@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 
 #include "app/App.h"
 #include "app/GameScreen.h"
 #include "app/Modal.h"
+#include "app/Modals.h"
 #include "app/PieceView.h"
 #include "app/Screens.h"
 #include "core/Balance.h"
@@ -304,6 +306,50 @@ TEST_F(GameTest, TheItemBadgesShowCountsOrAPlus) {
   g->UseItem(0);  // an empty slot opens the item dialog
   ASSERT_NE(Modal::Top(), nullptr);
   EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Pip's Hint"), nullptr);
+}
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+// Contact shots for looking at the screen by eye: MJ_APP_SHOTS=DIR writes PNGs there.
+TEST_F(GameTest, ScreenshotsOnRequest) {
+  const char* dir = std::getenv("MJ_APP_SHOTS");
+  if (!dir) GTEST_SKIP() << "set MJ_APP_SHOTS=DIR to write screenshots";
+  std::string error;
+  auto shot = [&](const std::string& name) {
+    EXPECT_TRUE(Headless::Screenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+  };
+  Frames(30);
+  shot("game_start");
+  g->UseItem(0);
+  Frames(20);
+  shot("game_hint");
+  Headless::Down(CellPoint(3, 3));
+  Frames(10);
+  shot("game_sealed_toast");
+  Headless::Up(CellPoint(3, 3));
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
+  Frames(25);
+  shot("game_drain");
+  Settle();
+  Frames(30);
+  shot("game_popped");
+  Modals::Pause(g);
+  Frames(30);
+  shot("modal_pause");
+  Modal::CloseAll();
+  Shuffle(11);
+  Frames(60);
+  shot("modal_out_of_moves");
+  Modal::CloseAll();
+  Modals::Stuck(g);
+  Frames(30);
+  shot("modal_stuck");
+  Modal::CloseAll();
+  Modals::GetItem(1, nullptr);
+  Frames(30);
+  shot("modal_get_item");
 }
 
 }  // namespace AppTest

@@ -130,7 +130,7 @@ TEST_F(ShellTest, StartLevelPlaysThePrologueOnceAndARestartGoesStraightToThePuzz
   LaunchHome();
   if (Story::Prologue().empty()) GTEST_SKIP() << "the shipped script has no prologue";
   App::I->StartLevel(0, true);
-  EXPECT_NE(App::I->CurrentAs<StoryScreen>(), nullptr);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Screens/Story"), nullptr);
   EXPECT_TRUE(SaveManager::Data().seenPrologue);
   App::I->StartLevel(51, false);
   Frame();
@@ -164,5 +164,30 @@ TEST_P(CanvasTest, OneReferenceSideIsFixedAndTheOtherGrows) {
 INSTANTIATE_TEST_SUITE_P(Aspects, CanvasTest,
                          ::testing::Values(CanvasCase{1080, 1920, 1080, 1920}, CanvasCase{1440, 1920, 1440, 1920},
                                            CanvasCase{1080, 2340, 1080, 2340}, CanvasCase{540, 960, 1080, 1920}));
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+// Contact shots of the plain screens: MJ_APP_SHOTS=DIR writes PNGs there.
+TEST_F(ShellTest, ScreenshotsOnRequest) {
+  const char* dir = std::getenv("MJ_APP_SHOTS");
+  if (!dir) GTEST_SKIP() << "set MJ_APP_SHOTS=DIR to write screenshots";
+  std::string error;
+  auto shot = [&](const std::string& name) {
+    Frames(40);
+    EXPECT_TRUE(Headless::Screenshot(std::string(dir) + "/" + name + ".png", error)) << error;
+  };
+  App::Launch();
+  shot("screen_boot");
+  ASSERT_TRUE(PumpUntil([] { return App::I->CurrentAs<HomeScreen>() != nullptr; }));
+  shot("screen_home");
+  App::I->StartLevel(1, true);
+  shot("screen_story");
+  App::I->ShowMap();
+  shot("screen_map");
+  App::I->ShowReward(3, 45);
+  shot("screen_reward");
+}
 
 }  // namespace AppTest
