@@ -140,13 +140,16 @@ TEST_F(GameTest, ReleasingAJarOverItsOwnCellMakesNoMove) {
 }
 
 TEST_F(GameTest, OutOfMovesOpensHalfASecondAfterTheSandSettlesAndOnlyOnce) {
-  Shuffle(12);
+  ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));  // drains for a while
+  Shuffle(11);
   EXPECT_EQ(g->MovesLeft(), 0);
   Frame();
   EXPECT_EQ(Text("Safe/Moves/MovesLeft"), "Moves 0");
-  Frames(18);  // 0.3 s quiet: not yet
+  ASSERT_TRUE(PumpUntil([this] { return g->Settled(); }, 20000));  // just over 0.3 s quiet
   EXPECT_EQ(Modal::Top(), nullptr);
-  Frames(20);
+  Frames(10);  // under 0.5 s: not yet
+  EXPECT_EQ(Modal::Top(), nullptr);
+  Frames(4);
   ASSERT_NE(Modal::Top(), nullptr);
   EXPECT_TRUE(g->OutShown());
   Modal::Top()->Close();
@@ -311,6 +314,46 @@ TEST_F(GameTest, TheItemBadgesShowCountsOrAPlus) {
 }  // namespace AppTest
 
 namespace AppTest {
+
+// A jar walled off from the sand by a row of stones: every position is stuck.
+class StuckTest : public AppWorld {
+ protected:
+  void SetUp() override {
+    AppWorld::SetUp();
+    Story::UseJson("{}");
+    const std::string level = Fixture("level_walled.txt"), pic = Fixture("pic_fixture.txt");
+    GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
+      if (path == "Levels/level_01") return level;
+      if (path == "Levels/pic_01") return pic;
+      return std::nullopt;
+    };
+    LaunchHome();
+    g = StartGame(1);
+    ASSERT_NE(g, nullptr);
+  }
+  GameScreen* g = nullptr;
+};
+
+TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
+  Frames(60);
+  EXPECT_EQ(Modal::Top(), nullptr);  // no move yet, no check
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  // The move drained nothing and the sand has been quiet all along: the check runs at once.
+  Frame();
+  ASSERT_NE(Modal::Top(), nullptr);
+  EXPECT_TRUE(g->StuckShown());
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
+  const int items = Inventory::Get(ItemIds::Undo);
+  ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), items - 1);
+  EXPECT_TRUE(g->Moves().empty());
+  EXPECT_FALSE(g->StuckShown());
+  Frames(40);
+  EXPECT_EQ(Modal::Count(), 0u);
+  // Back at the start, where no check is due, nothing reopens it.
+  Frames(60);
+  EXPECT_EQ(Modal::Count(), 0u);
+}
 
 // Contact shots for looking at the screen by eye: MJ_APP_SHOTS=DIR writes PNGs there.
 TEST_F(GameTest, ScreenshotsOnRequest) {
