@@ -10,6 +10,7 @@
 #include "engine/EventSystem.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/Time.h"
 #include "engine/tween/NodeTweens.h"
@@ -34,6 +35,9 @@ Node* PlainBackdrop(Node* root) {
   Ui::Stretch(Ui::Img(scenery, "Sky", TexGen::Gradient("scenery", Theme::Night, Theme::NightSky), Color::White()));
   return scenery;
 }
+
+// Plain lines and choice points with at least one answer.
+bool Answerable(const Story::Line& line) { return !line.IsChoice() || !line.choice->empty(); }
 
 std::string JoinNames(const std::vector<int32_t>& who) {
   const auto& cast = Story::Characters();
@@ -161,6 +165,11 @@ void StoryScreen::CardDone() {
 void StoryScreen::Next() {
   if (finished) return;
   ++index;
+  // A choice point without answers could never be left: pass over it.
+  while (index < static_cast<int>(lines.size()) && !Answerable(lines[static_cast<size_t>(index)])) {
+    Log::Warning("[Story] choice point without options skipped");
+    ++index;
+  }
   if (index >= static_cast<int>(lines.size())) {
     if (!choosing) Finish();
     return;
@@ -313,7 +322,8 @@ void StoryScreen::Choose(const Story::Option& picked) {
 void StoryScreen::SkipAhead() {
   if (choosing) return;
   for (int j = std::max(index + 1, 0); j < static_cast<int>(lines.size()); ++j) {
-    if (!lines[static_cast<size_t>(j)].IsChoice()) continue;
+    const Story::Line& line = lines[static_cast<size_t>(j)];
+    if (!line.IsChoice() || !Answerable(line)) continue;
     index = j - 1;
     typing = false;
     Next();

@@ -7,6 +7,7 @@
 #include "engine/CanvasGroup.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "look/Theme.h"
 #include "story/screen/StoryScreen.h"
 
@@ -383,6 +384,17 @@ TEST_F(StoryScreenTest, SkipDuringTheCard) {
   t->SkipAhead();
   EXPECT_EQ(doneCalls, 1);
   Run(CardTime);
+  EXPECT_EQ(doneCalls, 1);
+}
+
+TEST_F(StoryScreenTest, AChoicePointWithoutAnswersIsPassedOver) {
+  Log::Capture log;
+  StoryScreen* s = ShowPastCard({Choice({}), Say("ada", "One."), Choice({}), Say("ada", "Two.")});
+  EXPECT_FALSE(s->choosing);
+  EXPECT_EQ(s->index, 1);
+  EXPECT_EQ(Body()->text, "One.");
+  EXPECT_TRUE(log.Has(Log::Level::Warning, "[Story] choice point without options skipped"));
+  s->SkipAhead();  // no answerable choice ahead: the end
   EXPECT_EQ(doneCalls, 1);
 }
 
