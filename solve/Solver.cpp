@@ -349,7 +349,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
   // anchors where it would drain against s's sand, and the intake columns it covers there.
   std::vector<uint8_t> movable(jars);
-  std::vector<uint64_t> drainMask(jars, 0), intake(cover.size(), 0);
+  std::vector<uint64_t> drainMask(jars, 0), found(jars, 0), intake(cover.size(), 0);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
     movable[j] = Movable(p);
@@ -434,6 +434,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
+      // Configurations queued once taken + queued reaches MaxStates are never expanded: past
+      // that point only this configuration's draining moves with keys not yet found matter
+      // (a key stands for one jar at one row-0 anchor).
+      const bool grow = depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates;
+      const uint64_t pending = drainMask[j] & ~found[j] & ~homeBit;
+      if (!grow && pending == 0) continue;
       const uint64_t free = ~(occupied & ~cover[row + home]) & all;
       uint64_t fit = valid[j] | homeBit;
       for (int32_t o : offsets[j]) fit &= free >> o;
@@ -444,10 +450,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         before = region;
         region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
       }
-      // Configurations queued once taken + queued reaches MaxStates are never expanded: past
-      // that point only the draining moves of this configuration matter.
-      const bool grow = depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates;
-      const uint64_t draining = region & drainMask[j] & ~homeBit;
+      const uint64_t draining = region & (grow ? drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       reach.clear();
       if (!grow && (draining & (draining - 1)) == 0) {
@@ -474,6 +477,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         if (draining & (uint64_t{1} << cell)) {
           const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (intake[row + cell] << 8);
           if (keys.Insert(key)) {
+            found[j] |= uint64_t{1} << cell;
             Candidate c;
             c.Path = pathOf(index, Step{j, x, y});
             c.Piece = j;
@@ -508,8 +512,9 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
   const int32_t strip = std::max(1, s.Strip);
   std::vector<int32_t> counts(static_cast<size_t>(cols) * 10, 0);
   for (int32_t y = 0; y < sand.H; ++y) {
+    const uint8_t* line = sand.C.data() + static_cast<size_t>(y) * sand.W;
     for (int32_t x = 0; x < sand.W; ++x) {
-      const int32_t c = sand.At(x, y);
+      const int32_t c = line[x];
       const int32_t col = x / strip;
       if (c > 0 && c < 10 && col < cols) ++counts[col * 10 + c];
     }

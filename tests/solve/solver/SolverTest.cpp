@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
+#include <unordered_set>
 
 #include "core/Balance.h"
 #include "solve/LevelGen.h"
@@ -179,36 +181,82 @@ TEST(Solver, SearchShortcutsMatchTheBoard) {
 
 namespace {
 
-TEST(Solver, CompactSearchFindsTheSameCandidatesAsTheBoardSearch) {
+// The candidate search as described, on Board itself with no shortcut: the reference both
+// search forms must reproduce, candidate for candidate and path for path.
+std::vector<Solver::Candidate> Reference(const Solver& solver, const Round& s) {
+  std::vector<Solver::Candidate> list;
+  std::unordered_set<uint64_t> keys, hashes{s.Board.Hash()};
+  struct Config {
+    ::Board board;
+    std::vector<Step> path;
+    int32_t depth;
+  };
+  std::deque<Config> queue;
+  queue.push_back({s.Board.Clone(), {}, 0});
+  for (auto& root : solver.Roots(s)) {
+    if (hashes.insert(root.Board.Hash()).second) queue.push_back({root.Board.Clone(), root.Path, 0});
+  }
+  for (int32_t taken = 0; !queue.empty() && taken < solver.MaxStates; ++taken) {
+    Config c = std::move(queue.front());
+    queue.pop_front();
+    for (const Piece& p : c.board.Pieces) {
+      if (!p.Alive || p.Full() || p.Frozen()) continue;
+      for (int32_t cell : c.board.Reachable(p)) {
+        if (cell == p.X + p.Y * c.board.Cols) continue;
+        const int32_t x = cell % c.board.Cols, y = cell / c.board.Cols;
+        if (s.WouldDrain(p, x, y)) {
+          const uint64_t key = uint64_t(x) | (uint64_t(p.Id) << 16) | (Solver::IntakeMask(p, x, y) << 8);
+          if (!keys.insert(key).second) continue;
+          Solver::Candidate k;
+          k.Path = c.path;
+          k.Path.push_back({p.Id, x, y});
+          k.Piece = p.Id;
+          list.push_back(k);
+        } else if (c.depth + 1 < solver.MaxDepth) {
+          ::Board next = c.board.Clone();
+          next.Move(next.Get(p.Id), x, y);
+          if (!hashes.insert(next.Hash()).second) continue;
+          auto path = c.path;
+          path.push_back({p.Id, x, y});
+          queue.push_back({std::move(next), path, c.depth + 1});
+        }
+      }
+    }
+  }
+  return list;
+}
+
+TEST(Solver, BothSearchFormsMatchTheReferenceSearch) {
   const Picture picture = Picture::Synthetic(8, 7);
   int32_t compared = 0;
   for (int32_t levelNo : {3, 12, 16, 31, 45}) {
-    const LevelData level = Generated(levelNo, picture);
-    Round r = Round::FromLevel(level, picture);
+    Round r = Round::FromLevel(Generated(levelNo, picture), picture);
     r.Settle(Solver::SettleTicks);
     SeededRandom random(levelNo);
     for (int step = 0; step < 6 && !r.Won(); ++step) {
-      for (int32_t depth : {2, 3, 4}) {
-        Solver compact, board;
-        compact.MaxDepth = board.MaxDepth = depth;
-        compact.MaxStates = board.MaxStates = 400;
-        board.CompactSearch = false;
-        const auto a = compact.Candidates(r);
-        const auto b = board.Candidates(r);
-        ASSERT_EQ(a.size(), b.size()) << "level " << levelNo << " step " << step;
-        for (size_t i = 0; i < a.size(); ++i) {
-          ASSERT_EQ(a[i].Piece, b[i].Piece);
-          ASSERT_EQ(Text(a[i].Path), Text(b[i].Path));
+      for (const auto& [depth, states] : {std::pair{2, 60}, std::pair{3, 400}, std::pair{4, 1500}}) {
+        for (bool compactForm : {true, false}) {
+          Solver solver;
+          solver.MaxDepth = depth;
+          solver.MaxStates = states;
+          solver.CompactSearch = compactForm;
+          const auto a = solver.Candidates(r);
+          const auto b = Reference(solver, r);
+          ASSERT_EQ(a.size(), b.size()) << "level " << levelNo << " step " << step;
+          for (size_t i = 0; i < a.size(); ++i) {
+            ASSERT_EQ(a[i].Piece, b[i].Piece);
+            ASSERT_EQ(Text(a[i].Path), Text(b[i].Path));
+          }
+          ++compared;
         }
-        ++compared;
       }
-      // Move on by a random macro move, or a random slide when there is none.
+      // Move on by a random macro move.
       const auto list = Solver().Candidates(r);
       if (list.empty()) break;
       r = Solver::Apply(r, list[random.Next(static_cast<int32_t>(list.size()))].Path);
     }
   }
-  EXPECT_GT(compared, 20);
+  EXPECT_GT(compared, 40);
 }
 
 }  // namespace
