@@ -442,3 +442,37 @@ TEST_F(StoryScreenTest, RendersTheCardAndASilhouettePlaceholder) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped script and portraits: the prologue and the first intros play to their end by taps
+// and first answers; a frame of level 1's intro is written for a look.
+TEST_F(StoryScreenTest, ShippedScenesPlayThroughToTheirEnd) {
+  LivePortrait::LoadSprite = nullptr;
+  LivePortrait::LoadText = nullptr;
+  Ui::LoadSprite = nullptr;
+  Ui::Reset();
+  Story::Reset();
+  ASSERT_FALSE(Story::Levels().empty());
+  std::vector<std::pair<std::vector<Line>, int>> scenes{{Story::Prologue(), 1}};
+  for (int lv = 1; lv <= 3; ++lv)
+    if (const Story::Level* l = Story::For(lv)) scenes.push_back({l->intro, lv});
+  for (size_t k = 0; k < scenes.size(); ++k) {
+    StoryScreen* s = ShowPastCard(scenes[k].first, scenes[k].second, k > 0);
+    for (int step = 0; step < 400 && !s->finished; ++step) {
+      if (s->choosing) s->Choose(s->lines[static_cast<size_t>(s->index)].choice->front());
+      else TapBox();
+      Run(0.1f);
+      if (k == 1 && step == 3) {
+        std::string error;
+        ASSERT_TRUE(Headless::Screenshot("shipped_intro.png", error)) << error;
+      }
+    }
+    EXPECT_TRUE(s->finished) << "scene " << k;
+    Node::Destroy(s->GetNode());
+    Headless::Step(1);
+  }
+  EXPECT_EQ(doneCalls, static_cast<int>(scenes.size()));
+}
+
+}  // namespace

@@ -69,6 +69,7 @@ class StoryWorld : public FxWorld {
     Node* host = Node::Create("[Sound]");
     host->DontDestroyOnLoad();
     Sfx::Init(host);
+    soundHost = host;
 
     canvas = screen->Parent()->GetComponent<Canvas>();
   }
@@ -79,6 +80,8 @@ class StoryWorld : public FxWorld {
     Ui::LoadSprite = nullptr;
     Ui::Reset();
     Toast::Reset();
+    // The voices go before the mixer's statics do at exit.
+    if (Node* host = soundHost.Get()) Node::DestroyImmediate(host);
     Sfx::Reset();
     Story::Reset();
     SaveManager::Reset();
@@ -113,5 +116,6 @@ class StoryWorld : public FxWorld {
     return out;
   }
   std::filesystem::path dir;
+  Ref<Node> soundHost;
   Canvas* canvas = nullptr;  // the main one (toasts bring a canvas of their own)
 };
