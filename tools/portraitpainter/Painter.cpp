@@ -12,6 +12,7 @@ namespace Portrait {
 namespace {
 
 constexpr int Cx = 45;
+constexpr int Ledge = 70;  // first row of the ledge the sitter rests behind; its edge is the last 3 rows
 
 struct Pt {
   double x, y;
@@ -98,8 +99,8 @@ void PaintBackdrop(Canvas& c, const Resident& r) {
       break;
     case Backdrop::Bricks:
       c.Fill(Bg2, [](double x, double y) {
-        const int row = int(y) / 8, off = row % 2 ? 7 : 0;
-        return int(y) % 8 == 0 || (int(x) + off) % 14 == 0;
+        const int row = int(y) / 30, off = row % 2 ? 7 : 0;
+        return int(y) % 30 == 0 || (int(x) + off) % 14 == 0;
       });
       break;
     case Backdrop::Moon:
@@ -113,18 +114,18 @@ void PaintBackdrop(Canvas& c, const Resident& r) {
       break;
     case Backdrop::Diamonds:
       c.Fill(Bg2, [](double x, double y) {
-        const int a = int(x + y) % 14, b = (int(x - y) + 140) % 14;
+        const int a = int(x + y) % 30, b = (int(x - y) + 300) % 30;
         return a == 0 || b == 0;
       });
       break;
     case Backdrop::Stars:
-      for (int i = 0; i < 44; ++i) {
-        const int x = 3 + rnd.Next(84), y = 3 + rnd.Next(84), s = 1 + rnd.Next(2);
+      for (int i = 0; i < 34; ++i) {
+        const int x = 3 + rnd.Next(84), y = 3 + rnd.Next(84), s = 2;
         for (int d = -s; d <= s; ++d) { c.Set(x + d, y, Bg2); c.Set(x, y + d, Bg2); }
       }
       break;
     case Backdrop::Checks:
-      c.Fill(Bg2, [](double x, double y) { return (int(x) / 10 + int(y) / 10) % 2 == 0; });
+      c.Fill(Bg2, [](double x, double y) { return (int(x) / 15 + int(y) / 30) % 2 == 0; });
       break;
     case Backdrop::Arch:
       c.Fill(Bg2, [](double x, double y) {
@@ -143,11 +144,11 @@ void PaintBackdrop(Canvas& c, const Resident& r) {
       });
       break;
     case Backdrop::Shelves:
-      for (int shelf = 0; shelf < 6; ++shelf) {
-        const int y0 = shelf * 15;
+      for (int shelf = 0; shelf < 3; ++shelf) {
+        const int y0 = shelf * 30 + 15;
         c.Rect(0, y0 + 13, N - 1, y0 + 14, Bg2);
         for (int x = 1; x < N;) {
-          const int w = 2 + rnd.Next(3), h = 7 + rnd.Next(5);
+          const int w = 2 + rnd.Next(3), h = 14 + rnd.Next(10);
           if (rnd.Next(3) > 0) c.Rect(x, y0 + 13 - h, std::min(N - 1, x + w - 1), y0 + 12, Bg2);
           x += w + 1;
         }
@@ -163,8 +164,8 @@ void PaintBackdrop(Canvas& c, const Resident& r) {
       break;
     case Backdrop::Waves:
       c.Fill(Bg2, [](double x, double y) {
-        const double v = y + 2.5 * std::sin(x / 4.5);
-        return int(v + 100) % 12 < 3;
+        const double v = y + 3 * std::sin(x / 6.0);
+        return int(v + 100) % 30 < 8;
       });
       break;
   }
@@ -227,7 +228,7 @@ void PaintBody(Canvas& c, const Resident& r) {
       c.Rect(Cx - 5, top + 14, Cx + 5, top + 18, Cloth);
       break;
     case Outfit::Bandages:
-      c.Fill(Cloth2, [&](double x, double y) { return onBody(x, y) && int(y + x * 0.3) % 5 == 0; });
+      c.Fill(Cloth2, [&](double x, double y) { return onBody(x, y) && int(y + x * 0.3) % 8 < 2; });
       break;
     case Outfit::Bowtie:
       c.Fill(Light, [&](double x, double y) { return y >= top - 1 && std::abs(x - Cx) <= (top + 24 - y) * 0.55; });
@@ -249,7 +250,7 @@ void PaintBody(Canvas& c, const Resident& r) {
       break;
     case Outfit::Stars: {
       SeededRandom rnd(int32_t(r.seed) * 31 + 7);
-      for (int i = 0; i < 110; ++i) {
+      for (int i = 0; i < 80; ++i) {
         const int x = rnd.Next(N), y = top + 2 + rnd.Next(N - top);
         if (!InShoulders(r, x - 1, y) || !InShoulders(r, x + 1, y)) continue;
         c.Set(x, y, Cloth2); c.Set(x - 1, y, Cloth2); c.Set(x + 1, y, Cloth2); c.Set(x, y - 1, Cloth2); c.Set(x, y + 1, Cloth2);
@@ -649,7 +650,7 @@ void PaintExtra(Canvas& c, const Resident& r, const Face& f, Extra x) {
       c.Fill(Light, [&](double px, double py) {
         const double dx = (px - Cx) / w, dy = (py - y) / h;
         const bool nearEyes = std::abs(py - (f.eyeL.y + 1)) < 3;
-        return dx * dx + dy * dy < 1 && !nearEyes && py < f.mouth.y - 1 && int(py + px * 0.35 + 100) % 3 == 0;
+        return dx * dx + dy * dy < 1 && !nearEyes && py < f.mouth.y - 1 && int(py + px * 0.35 + 100) % 5 < 2;
       });
       break;
     case Extra::Earrings:
@@ -820,6 +821,7 @@ RoleGrid PaintRoles(const Resident& r, const Expression& e) {
   if (r.hat == Headwear::Hood || r.hat == Headwear::Veil) {
     // the hood hangs behind the head too; painted again in front below
   }
+  if (r.frame) c.Fill(Frame, [](double, double y) { return y >= Ledge; });
   if (r.wings) PaintWings(c, r);
   if (r.collar || r.outfit == Outfit::HighCollar) PaintHighCollar(c, r);
   PaintBody(c, r);
@@ -844,13 +846,7 @@ RoleGrid PaintRoles(const Resident& r, const Expression& e) {
   for (Extra x : {r.extra, r.extra2})
     if (x != Extra::Beard && x != Extra::LongBeard) PaintExtra(c, r, f, x);
   PaintHeadwear(c, r);
-  if (r.frame) {
-    c.Fill(Frame, [](double x, double y) { return x < 3 || y < 3 || x > N - 3 || y > N - 3; });
-    c.Fill(Dark, [](double x, double y) {
-      const bool inner = x > 3 && y > 3 && x < N - 3 && y < N - 3;
-      return inner && (x < 4 || y < 4 || x > N - 4 || y > N - 4);
-    });
-  }
+  if (r.frame) c.Fill(Dark, [](double, double y) { return y >= N - 3; });  // the ledge's dark edge
   return c.g;
 }
 

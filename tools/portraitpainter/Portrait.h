@@ -56,7 +56,7 @@ struct Resident {
   int shoulders = 34;  // half-width of the shoulders
   bool collar = false;  // a high standing collar behind the head (in Hat2)
   bool wings = false;   // bat wings behind the shoulders (in Skin)
-  bool frame = false;   // a gilded frame: Frame outside, a Dark line inside
+  bool frame = false;   // a ledge behind the sitter's shoulders (Frame) with a Dark edge
   bool eyeWhites = false;
   bool brows = false;
   uint32_t seed = 1;   // for the few scattered details (stars, freckles, fur)

@@ -44,7 +44,7 @@ std::vector<Resident> Table() {
        .extra2 = X::BigNose, .headW = 16, .headH = 16, .shoulders = 34, .wings = true, .eyeWhites = true, .brows = true, .seed = 5},
       // 6: Marmalade, the kitchen cat.
       {.key = "marmalade", .name = "Marmalade, the kitchen cat",
-       .inks = {{{"2F5D62", BG}, {"F0923A", SK | HA}, {"FFE6C7", LT | BG2}, {"3A2622", DK | CL2}, {"4E8F58", CL | HT2 | FR}}},
+       .inks = {{{"2F5D62", BG}, {"F0923A", SK | HA}, {"FFE6C7", LT | BG2 | FR}, {"3A2622", DK | CL2}, {"4E8F58", CL | HT2}}},
        .backdrop = B::Checks, .head = H::Cat, .hair = S::None, .outfit = O::Bowtie, .extra = X::Whiskers,
        .headW = 15, .headH = 15, .headY = 42, .shoulders = 30, .frame = true, .seed = 6},
       // 7: Mr. Bones, the skeleton who plays the ballroom piano.
@@ -54,7 +54,7 @@ std::vector<Resident> Table() {
        .headW = 14, .headH = 17, .headY = 44, .shoulders = 32, .frame = true, .seed = 7},
       // 8: Madame Sable, the banshee soprano of the little opera.
       {.key = "sable", .name = "Madame Sable, the opera banshee",
-       .inks = {{{"1E1B3A", BG}, {"A3243B", BG2}, {"DCE4F6", SK | LT}, {"8A63C9", HA}, {"2A1D31", DK | CL2 | FR}, {"2E8C8C", CL | HT2}}},
+       .inks = {{{"1E1B3A", BG}, {"A3243B", BG2 | FR}, {"DCE4F6", SK | LT}, {"8A63C9", HA}, {"2A1D31", DK | CL2}, {"2E8C8C", CL | HT2}}},
        .backdrop = B::Curtains, .head = H::Oval, .hair = S::Curly, .outfit = O::Pearls, .extra = X::Earrings,
        .headW = 14, .headH = 17, .shoulders = 24, .frame = true, .brows = true, .seed = 8},
       // 9: Gus, the patchwork gardener with bolts in his neck.
@@ -95,8 +95,8 @@ std::vector<Resident> Table() {
       // 16: Lady Verdigris, the mermaid of the moat.
       {.key = "verdigris", .name = "Lady Verdigris, the moat mermaid",
        .inks = {{{"1C3A5A", BG}, {"2A5A80", BG2}, {"BFE6D8", SK}, {"2FA39A", HA}, {"6E4FB0", CL}, {"F7D6E0", LT | HT2 | FR}, {"E2B04A", CL2 | HT}, {"1A1F2E", DK}}},
-       .backdrop = B::Waves, .head = H::Oval, .hair = S::Long, .hat = W::Tiara, .outfit = O::Stars, .headW = 14, .headH = 17,
-       .shoulders = 30, .frame = true, .seed = 16},
+       .backdrop = B::Waves, .head = H::Oval, .hair = S::Pigtails, .hat = W::Tiara, .outfit = O::Stars, .headW = 14, .headH = 17,
+       .shoulders = 26, .frame = true, .seed = 16},
       // 17: Captain Barnacle, the pirate ghost who got lost on the way to the sea.
       {.key = "barnacle", .name = "Captain Barnacle, the pirate ghost",
        .inks = {{{"2A3550", BG}, {"566A90", BG2 | HT2 | LT}, {"CFE6F0", SK}, {"C9622E", HA}, {"1C1A24", HT | DK}, {"7A5232", FR}, {"2F5E8F", CL}, {"B3283A", CL2}}},
@@ -154,7 +154,7 @@ std::vector<Resident> Table() {
        .extra2 = X::Moustache, .headW = 14, .headH = 16, .headY = 44, .shoulders = 33, .frame = true, .brows = true, .seed = 27},
       // 28: Tilly, the chimney sweep who knows every rooftop.
       {.key = "tilly", .name = "Tilly, the chimney sweep",
-       .inks = {{{"22304A", BG}, {"EDE3B0", BG2}, {"F4CDAE", SK}, {"D2672E", HA}, {"3A3A44", HT | HT2}, {"5A4A3E", CL}, {"C8323C", CL2}, {"1C1C24", FR | DK | LT}}},
+       .inks = {{{"22304A", BG}, {"EDE3B0", BG2 | FR}, {"F4CDAE", SK}, {"D2672E", HA}, {"3A3A44", HT | HT2}, {"5A4A3E", CL}, {"C8323C", CL2}, {"1C1C24", DK | LT}}},
        .backdrop = B::Moon, .head = H::Round, .hair = S::Bob, .hat = W::Cap, .outfit = O::Scarf, .extra = X::Freckles,
        .headW = 14, .headH = 15, .headY = 42, .shoulders = 30, .frame = true, .seed = 28},
       // 29: Maestro Fugue, the ghost who plays the organ at three in the morning.

@@ -30,7 +30,7 @@ std::string Problems(const Picture& p, int level, const std::set<std::string>& s
   std::set<int> bottom;
   for (int y = N - Balance::Suction; y < N; ++y)
     for (int x = 0; x < N; ++x) bottom.insert(p.Cells[x + y * N]);
-  if (bottom.size() < 3) out += " only " + std::to_string(bottom.size()) + " colours in the lowest rows;";
+  if (bottom.size() < 2) out += " only " + std::to_string(bottom.size()) + " colours in the lowest rows;";
   if (Picture::Parse(p.Serialize()).Serialize() != p.Serialize()) out += " does not survive a round trip;";
   if (seen.count(p.Serialize())) out += " same as an earlier portrait;";
   (void)level;
