@@ -5,9 +5,12 @@
 
 #include "app/App.h"
 #include "app/AutoPlay.h"
+#include "engine/Application.h"
 #include "engine/LaunchOptions.h"
 #include "engine/sdl/Run.h"
 #include "hostsdk/HostSdk.h"
+#include "online/sdk/EngineMainThreadDispatcher.h"
+#include "online/sdk/KestrelSdkEngine.h"
 
 int main(int argc, char** argv) {
   LaunchOptions options;
@@ -20,8 +23,16 @@ int main(int argc, char** argv) {
   const int code = SdlRun::Run(options, [&](const LaunchOptions& o) {
     HostSdk::Install();
     App::Launch();
-    if (!AutoPlay::Install(App::I ? App::I->GetNode() : nullptr, o.rest, error)) ok = false;
+    if (!AutoPlay::Install(App::I ? App::I->GetNode() : nullptr, o.rest, error)) {
+      ok = false;
+      Application::Quit();
+    }
   });
+  // The SDK stand-in calls back on threads of its own: release any that waits on the main
+  // thread, drop the bridge and join them before the process tears its statics down.
+  KestrelSDK::EngineMainThreadDispatcher::Reset();
+  KestrelSDK::KestrelSdkEngine::Reset();
+  HostSdk::Uninstall();
   if (!ok) {
     std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
