@@ -4,6 +4,7 @@
 #include <numbers>
 
 #include "StoryWorld.h"
+#include "app/fx/Ambient.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Log.h"
@@ -285,6 +286,9 @@ TEST_F(LivePortraitTest, ThumbnailsComeFromTheLevelsPortrait) {
   EXPECT_FALSE(LivePortrait::BaseSprite(4));
   EXPECT_FALSE(LivePortrait::BaseSprite(5));  // named, not shipped
   EXPECT_EQ(LivePortrait::Create(screen, 2, Box, false, false)->GetNode()->name, "Portrait fx_wide");
+  // The ambience only when asked for.
+  EXPECT_FALSE(LivePortrait::Create(screen, 1, Box, false, false)->GetComponent<Ambient>());
+  EXPECT_TRUE(LivePortrait::Create(screen, 1, Box, false, true)->GetComponent<Ambient>());
 }
 
 }  // namespace
