@@ -446,7 +446,7 @@ TEST_F(StoryScreenTest, RendersTheCardAndASilhouettePlaceholder) {
 namespace {
 
 // The shipped script and portraits: the prologue and the first intros play to their end by taps
-// and first answers; a frame of level 1's intro is written for a look.
+// and first answers; a frame of the prologue and of level 1's intro are written for a look.
 TEST_F(StoryScreenTest, ShippedScenesPlayThroughToTheirEnd) {
   LivePortrait::LoadSprite = nullptr;
   LivePortrait::LoadText = nullptr;
@@ -463,9 +463,9 @@ TEST_F(StoryScreenTest, ShippedScenesPlayThroughToTheirEnd) {
       if (s->choosing) s->Choose(s->lines[static_cast<size_t>(s->index)].choice->front());
       else TapBox();
       Run(0.1f);
-      if (k == 1 && step == 3) {
+      if ((k == 0 && step == 1) || (k == 1 && step == 3)) {
         std::string error;
-        ASSERT_TRUE(Headless::Screenshot("shipped_intro.png", error)) << error;
+        ASSERT_TRUE(Headless::Screenshot(k == 0 ? "shipped_prologue.png" : "shipped_intro.png", error)) << error;
       }
     }
     EXPECT_TRUE(s->finished) << "scene " << k;
