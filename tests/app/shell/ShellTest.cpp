@@ -191,3 +191,44 @@ TEST_F(ShellTest, ScreenshotsOnRequest) {
 }
 
 }  // namespace AppTest
+
+namespace AppTest {
+
+// Whose farewell closes the story, on the shipped script's characters.
+TEST_F(ShellTest, TheFinaleChoosesTheMostTrustedCharacterWithTiesToTheEarlierOne) {
+  LaunchHome();
+  std::vector<const Story::Character*> trusted;
+  for (const auto& c : Story::Characters())
+    if (c.trust) trusted.push_back(&c);
+  if (trusted.size() < 2) GTEST_SKIP() << "the shipped script has fewer than two trusted characters";
+  const auto a = trusted[0], b = trusted[1];
+  SaveData& d = SaveManager::Data();
+  auto finale = [&](int ta, int tb) {
+    d.farewells.clear();
+    d.trust.assign(SaveData::MaxCharacters, 0);
+    d.trust[a->index] = ta;
+    d.trust[b->index] = tb;
+    App::I->ShowFinale();
+    return d.farewells.empty() ? std::string("<none>") : d.farewells.back();
+  };
+  EXPECT_EQ(finale(0, 0), Story::AllFarewell);
+  EXPECT_EQ(finale(12, 0), a->id);
+  EXPECT_EQ(finale(11, 0), Story::AllFarewell);
+  EXPECT_EQ(finale(12, 12), a->id);  // a tie goes to the earlier one
+  EXPECT_EQ(finale(12, 13), b->id);
+
+  // Every keepsake held: the guest, whatever the trust.
+  if (Story::KeepsakeCount() > 0) {
+    d.trustEndings.clear();
+    for (int lv = 1; lv <= 50; ++lv)
+      if (const Story::Level* e = Story::For(lv); e && e->trustNeed > 0) d.trustEndings.push_back(lv);
+    EXPECT_EQ(finale(20, 0), Story::GuestFarewell);
+  }
+  // A replay adds the farewell only once.
+  d.farewells.clear();
+  App::I->ShowFinale();
+  App::I->ShowFinale();
+  EXPECT_EQ(d.farewells.size(), 1u);
+}
+
+}  // namespace AppTest
