@@ -437,13 +437,17 @@ void GameScreen::OnUp() {
   if (dragTarget != jar.X + cols * jar.Y) ApplyMove(jar.Id, dragTarget % cols, dragTarget / cols);
 }
 
-bool GameScreen::BotMove(const Step& s) {
+bool GameScreen::IsLegal(const Step& s) const {
   if (!R || s.Piece < 0 || s.Piece >= static_cast<int>(R->Board.Pieces.size())) return false;
   const Piece& jar = R->Board.Get(s.Piece);
   if (!jar.Alive) return false;
   if (s.X < 0 || s.Y < 0 || s.X >= R->Board.Cols || s.Y >= R->Board.Rows) return false;
   const auto cells = R->Board.Reachable(jar);
-  if (std::find(cells.begin(), cells.end(), s.X + R->Board.Cols * s.Y) == cells.end()) return false;
+  return std::find(cells.begin(), cells.end(), s.X + R->Board.Cols * s.Y) != cells.end();
+}
+
+bool GameScreen::BotMove(const Step& s) {
+  if (!IsLegal(s)) return false;
   HideTutorial();
   ApplyMove(s.Piece, s.X, s.Y);
   return true;
@@ -673,7 +677,9 @@ void GameScreen::Undo(bool free) {
 void GameScreen::RequestHint() {
   // A result not yet taken counts as a running search: the slot must not be rewritten.
   if (hint->running.load(std::memory_order_seq_cst) || hint->ready.load(std::memory_order_seq_cst)) return;
-  if (OnTrack()) {
+  // The stored solution's next move, unless it is no longer a legal move here (a level file
+  // out of step with its picture): then the worker searches like off the track.
+  if (OnTrack() && IsLegal(Data.Solution[moves.size()])) {
     SpendHint(Data.Solution[moves.size()]);
     return;
   }

@@ -61,6 +61,8 @@ class GameScreen : public AppScreen {
   // Performs a move for an automated player; false unless the jar is alive and the cell is
   // reachable for it.
   bool BotMove(const Step& s);
+  // The jar is alive and the cell is in its reachable set now.
+  bool IsLegal(const Step& s) const;
   void UseItem(int slot);
   void RequestHint();
 

@@ -396,3 +396,14 @@ TEST_F(GameTest, ScreenshotsOnRequest) {
 }
 
 }  // namespace AppTest
+
+namespace AppTest {
+
+TEST_F(GameTest, AStoredMoveThatIsNotLegalHereGoesToTheWorker) {
+  g->Data.Solution[0] = Step{2, 0, 0};  // the sealed jar cannot move
+  g->UseItem(0);
+  EXPECT_EQ(ToastTexts("hint"), std::vector<std::string>{"Pip is thinking..."});
+  ASSERT_TRUE(PumpUntil([this] { return g->HintMark() != nullptr; }, 5000));
+}
+
+}  // namespace AppTest
