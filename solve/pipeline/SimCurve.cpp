@@ -138,10 +138,10 @@ int32_t Sim::Curve(const std::string& pngFile) {
   int32_t pen = std::max(640, left + Chart::TextWidth(title, 3) + 40);
   chart.Box(pen, 26, pen + 28, 28, target);
   pen += 36 + chart.Text(pen + 36, 22, "TARGET", ink);
-  pen += 60;
+  pen += 40;
   chart.Dot(pen + 14, 27, 5, chosen);
   pen += 36 + chart.Text(pen + 36, 22, "CHOSEN", ink);
-  pen += 60;
+  pen += 40;
   chart.Box(pen, 20, pen + 28, 34, band);
   chart.Text(pen + 36, 22, "POOL RANGE", ink);
   chart.Text((left + right) / 2 - Chart::TextWidth("LEVEL") / 2, bottom + 40, "LEVEL", ink);
