@@ -79,4 +79,29 @@ void BM_StuckCheck(benchmark::State& state) {
 }
 BENCHMARK(BM_StuckCheck)->DenseRange(5, 50, 5)->Arg(1)->Unit(benchmark::kMillisecond);
 
+// The same a few moves in, where more cells are free: each move is the search's own best.
+void BM_StuckCheckMidGame(benchmark::State& state) {
+  const int level = static_cast<int>(state.range(0));
+  char nn[8];
+  std::snprintf(nn, sizeof nn, "%02d", level);
+  const auto pic = Picture::Parse(Resources::LoadText(std::string("Levels/pic_") + nn).value_or(""));
+  const auto data = LevelData::Parse(Resources::LoadText(std::string("Levels/level_") + nn).value_or(""));
+  Round r = Round::FromLevel(data, pic);
+  r.Settle(20000);
+  for (int m = 0; m < 4; ++m) {
+    Solver s;
+    s.MaxStates = GameScreen::StuckStates;
+    const auto list = s.Candidates(r);
+    if (list.empty()) break;
+    for (const Step& step : list.front().Path) r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+    r.Settle(20000);
+  }
+  for (auto _ : state) {
+    Solver solver;
+    solver.MaxStates = GameScreen::StuckStates;
+    benchmark::DoNotOptimize(solver.Candidates(r));
+  }
+}
+BENCHMARK(BM_StuckCheckMidGame)->DenseRange(10, 50, 10)->Unit(benchmark::kMillisecond);
+
 }  // namespace
