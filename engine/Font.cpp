@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
+
 #include "engine/Log.h"
 #include "engine/Paths.h"
 
@@ -16,9 +18,9 @@ bool EnsureTtf() {
   return ok;
 }
 
-uint64_t GlyphKey(uint32_t cp, int px, int style, int outline) {
+uint64_t GlyphKey(uint32_t cp, int px, int style, int dilate) {
   return (static_cast<uint64_t>(cp) << 32) | (static_cast<uint64_t>(px & 0xFFFF) << 16) |
-         (static_cast<uint64_t>(style & 0xF) << 12) | static_cast<uint64_t>(outline & 0xFFF);
+         (static_cast<uint64_t>(style & 0xF) << 12) | static_cast<uint64_t>(dilate & 0xFFF);
 }
 
 int TtfStyle(int style) {
@@ -26,6 +28,27 @@ int TtfStyle(int style) {
   if (style & FontStyle::Bold) s |= TTF_STYLE_BOLD;
   if (style & FontStyle::Italic) s |= TTF_STYLE_ITALIC;
   return s;
+}
+
+// The coverage of one glyph surface (alpha of a blended render), or empty.
+std::vector<uint8_t> Coverage(TTF_Font* f, uint32_t cp, int& w, int& h) {
+  w = h = 0;
+  SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
+  if (!s) return {};
+  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
+  SDL_FreeSurface(s);
+  if (!conv) return {};
+  SDL_LockSurface(conv);
+  w = conv->w;
+  h = conv->h;
+  std::vector<uint8_t> alpha(static_cast<size_t>(w) * h);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
+    for (int x = 0; x < w; ++x) alpha[static_cast<size_t>(y) * w + x] = static_cast<uint8_t>(row[x] >> 24);
+  }
+  SDL_UnlockSurface(conv);
+  SDL_FreeSurface(conv);
+  return alpha;
 }
 
 }  // namespace
@@ -110,14 +133,14 @@ std::shared_ptr<Font> Font::Default() {
   return font;
 }
 
-_TTF_Font* Font::Sized(int px, int style, int outline) {
-  const auto key = std::make_tuple(px, style, outline);
+_TTF_Font* Font::Sized(int px, int style, int strokeRadius) {
+  const auto key = std::make_tuple(px, style, strokeRadius);
   if (auto it = sized.find(key); it != sized.end()) return it->second;
   SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
   TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, std::max(px, 1)) : nullptr;
   if (f) {
     TTF_SetFontStyle(f, TtfStyle(style));
-    TTF_SetFontOutline(f, outline);
+    TTF_SetFontOutline(f, strokeRadius);
     TTF_SetFontKerning(f, 1);
   }
   sized[key] = f;
@@ -152,35 +175,32 @@ bool Font::HasCharacters(const std::string& utf8) {
   return true;
 }
 
-const Font::Glyph& Font::RenderGlyph(uint32_t cp, int px, int style, int outline) {
+const Font::Glyph& Font::RenderGlyph(uint32_t cp, int px, int style, int dilate) {
   px = std::clamp(px, 1, 4000);
-  outline = std::clamp(outline, 0, 255);
-  const uint64_t key = GlyphKey(cp, px, style, outline);
+  dilate = std::clamp(dilate, 0, 255);
+  const uint64_t key = GlyphKey(cp, px, style, dilate);
   if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
   Glyph& g = glyphs[key];
-  TTF_Font* f = Sized(px, style, outline);
   TTF_Font* plain = Sized(px, style, 0);
-  if (!f || !plain || cp == ' ' || cp == '\n') return g;
+  TTF_Font* ring = dilate > 0 ? Sized(px, style, dilate) : plain;
+  if (!ring || !plain || cp == ' ' || cp == '\n') return g;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
   TTF_GlyphMetrics32(plain, cp, &minx, &maxx, &miny, &maxy, &adv);
-  SDL_Surface* s = TTF_RenderGlyph32_Blended(f, cp, SDL_Color{255, 255, 255, 255});
-  if (!s) return g;
-  SDL_Surface* conv = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ARGB8888, 0);
-  SDL_FreeSurface(s);
-  if (!conv) return g;
-  SDL_LockSurface(conv);
-  g.width = conv->w;
-  g.height = conv->h;
-  g.alpha.resize(static_cast<size_t>(g.width) * g.height);
-  for (int y = 0; y < g.height; ++y) {
-    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(conv->pixels) + y * conv->pitch);
-    for (int x = 0; x < g.width; ++x) g.alpha[static_cast<size_t>(y) * g.width + x] = static_cast<uint8_t>(row[x] >> 24);
+  g.alpha = Coverage(ring, cp, g.width, g.height);
+  if (dilate > 0 && !g.alpha.empty()) {
+    // FreeType's stroker gives a ring of the radius on both sides of the contour: fill it with
+    // the plain glyph, which sits `dilate` pixels right and down in the ring's surface.
+    int pw = 0, ph = 0;
+    const std::vector<uint8_t> fill = Coverage(plain, cp, pw, ph);
+    for (int y = 0; y < ph && y + dilate < g.height; ++y)
+      for (int x = 0; x < pw && x + dilate < g.width; ++x) {
+        uint8_t& a = g.alpha[static_cast<size_t>(y + dilate) * g.width + x + dilate];
+        a = std::max(a, fill[static_cast<size_t>(y) * pw + x]);
+      }
   }
-  SDL_UnlockSurface(conv);
-  SDL_FreeSurface(conv);
-  // SDL_ttf puts the pen at max(0, −minx) and grows outlined glyphs by the outline on the
-  // right and bottom only; shift them back so fills and outlines line up.
-  g.offsetX = -std::max(0, -minx) - outline;
-  g.offsetY = TTF_FontAscent(plain) + outline;
+  // SDL_ttf puts the pen at max(0, −minx) and starts a stroked glyph's surface where the plain
+  // one's starts, two radii larger; shift it back so every dilation of a glyph shares its centre.
+  g.offsetX = -std::max(0, -minx) - dilate;
+  g.offsetY = TTF_FontAscent(plain) + dilate;
   return g;
 }

@@ -2,7 +2,7 @@
 // A TrueType font used by text labels (SDL2_ttf on FreeType). Layout is measured at a fixed
 // reference size and scaled linearly, so it does not depend on the window's resolution; glyph
 // coverage masks are rendered at the pixel size of the frame and cached per size, style and
-// outline width. Main-thread only. Fonts live as long as the process (cached by the resources).
+// dilation. Main-thread only. Fonts live as long as the process (cached by the resources).
 
 #include <cstdint>
 #include <filesystem>
@@ -40,18 +40,19 @@ class Font {
   // Every character of the UTF-8 text has a glyph in this font.
   bool HasCharacters(const std::string& utf8);
 
-  // A coverage mask rendered at `pixelSize` (the font size in pixels). The mask's top-left
-  // sits at (pen + offsetX, baseline − offsetY) in pixels, y down.
+  // A coverage mask rendered at `pixelSize` (the font size in pixels), the filled glyph grown
+  // by `dilate` pixels all round (faces, outlines and shadows are such shapes, stacked). The
+  // mask's top-left sits at (pen + offsetX, baseline − offsetY) in pixels, y down.
   struct Glyph {
     int width = 0, height = 0;
     int offsetX = 0, offsetY = 0;
     std::vector<uint8_t> alpha;
   };
-  const Glyph& RenderGlyph(uint32_t codepoint, int pixelSize, int style, int outline);
+  const Glyph& RenderGlyph(uint32_t codepoint, int pixelSize, int style, int dilate);
 
  private:
   Font() = default;
-  _TTF_Font* Sized(int pixelSize, int style, int outline);
+  _TTF_Font* Sized(int pixelSize, int style, int dilate);
   std::vector<uint8_t> data;  // the file, kept for the size variants
   std::map<std::tuple<int, int, int>, _TTF_Font*> sized;
   std::unordered_map<uint64_t, Glyph> glyphs;

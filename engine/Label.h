@@ -8,7 +8,9 @@
 //
 // Material units follow signed-distance-field text: widths, dilations and the shadow offset are
 // 0..1 of the field's spread. TextMaterial::StrokeScale maps them to canvas units: a value v
-// becomes v × font size × StrokeScale.
+// becomes v × font size × StrokeScale. The face is the filled glyph grown by faceDilate, the
+// outline a band outlineWidth wide around the face, the shadow the face grown by underlayDilate
+// (at least as large as the outline) and moved by underlayOffset.
 //
 // The label is laid out and rasterised into its own texture when something it shows changed;
 // alpha changes (colour alpha, groups) only re-tint it.

@@ -131,6 +131,53 @@ TEST_P(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
   std::filesystem::remove(file);
 }
 
+// Face, outline and shadow are filled shapes stacked: the middle of a thick stroke shows the
+// face, a band around it the outline, the offset copy the shadow.
+TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
+  Node* n = Node::Create("Text", canvas);
+  n->Stretch();
+  auto* l = n->AddComponent<Label>();
+  l->font = Resources::LoadFont("Fonts/Lilita One SDF");
+  ASSERT_NE(l->font, nullptr);
+  l->text = "I";
+  l->fontSize = 100;
+  l->color = {1, 1, 0, 1};
+  l->alignment = Label::Align::Center;
+  auto isFace = [](Rgba p) { return p.r > 200 && p.g > 200 && p.b < 60; };
+  // The plain glyph's stem along the middle row.
+  Render();
+  int left = -1, right = -1;
+  for (int x = 0; x < 200; ++x)
+    if (isFace(At(x, 50))) {
+      if (left < 0) left = x;
+      right = x;
+    }
+  ASSERT_GT(right - left, 14) << "a thick stem";
+
+  // In pixels: face grown by 0.2 x 100 x 0.25 = 5, outline 10 more, shadow 70 to the right.
+  ASSERT_FLOAT_EQ(TextMaterial::StrokeScale, 0.25f);
+  l->material.faceDilate = 0.2f;
+  l->material.outlineWidth = 0.4f;
+  l->material.outlineColor = {1, 0, 0, 1};
+  l->material.underlay = true;
+  l->material.underlayColor = {0, 1, 0, 1};
+  l->material.underlayOffset = {2.8f, 0};
+  Render();
+  const int mid = (left + right) / 2;
+  auto expect = [&](int x, Rgba want, const char* what) {
+    const Rgba got = At(x, 50);
+    EXPECT_NEAR(got.r, want.r, 12) << what << " at " << x;
+    EXPECT_NEAR(got.g, want.g, 12) << what << " at " << x;
+    EXPECT_NEAR(got.b, want.b, 12) << what << " at " << x;
+  };
+  for (int x = mid - 3; x <= mid + 3; ++x) expect(x, {255, 255, 0, 255}, "face");
+  expect(left - 2, {255, 255, 0, 255}, "dilated face");
+  expect(left - 10, {255, 0, 0, 255}, "outline");
+  expect(right + 10, {255, 0, 0, 255}, "outline");
+  expect(left - 20, {0, 0, 255, 255}, "clear colour");
+  for (int x = mid + 67; x <= mid + 73; ++x) expect(x, {0, 255, 0, 255}, "shadow");
+}
+
 // The software renderer blits plain rectangles instead of drawing geometry: both must agree.
 INSTANTIATE_TEST_SUITE_P(Renderers, Screenshot, ::testing::Values("opengl", "software"));
 

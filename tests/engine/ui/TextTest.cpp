@@ -95,4 +95,39 @@ TEST_F(Text, PreferredSizesVisibleCharactersAndRaster) {
   EXPECT_GT(Engine::LastDrawList().batches[0].texture->Width(), plainW);
 }
 
+// Faces, outlines and shadows are the filled glyph grown by a radius: never a ring.
+TEST(FontGlyph, DilatedGlyphIsTheFilledShapeGrownAllRound) {
+  auto font = Font::Load(Paths::ResourcesRoot() / "Fonts" / "Lilita One SDF.ttf");
+  ASSERT_NE(font, nullptr);
+  for (uint32_t cp : {U'I', U'O'}) {
+    const Font::Glyph& plain = font->RenderGlyph(cp, 120, FontStyle::Normal, 0);
+    ASSERT_GT(plain.width, 0);
+    const int mid = plain.height / 2 + 8;  // through the stems, below the middle of the x-height
+    auto leftmost = [](const Font::Glyph& g, int row) {
+      for (int x = 0; x < g.width; ++x)
+        if (g.alpha[static_cast<size_t>(row) * g.width + x] >= 128) return x;
+      return -1;
+    };
+    for (int r : {3, 10}) {
+      const Font::Glyph& grown = font->RenderGlyph(cp, 120, FontStyle::Normal, r);
+      EXPECT_EQ(grown.width, plain.width + 2 * r);
+      EXPECT_EQ(grown.height, plain.height + 2 * r);
+      EXPECT_EQ(grown.offsetX, plain.offsetX - r);
+      EXPECT_EQ(grown.offsetY, plain.offsetY + r);
+      int holes = 0;
+      for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x)
+          if (plain.alpha[static_cast<size_t>(y) * plain.width + x] == 255 &&
+              grown.alpha[static_cast<size_t>(y + r) * grown.width + x + r] < 250)
+            ++holes;
+      EXPECT_EQ(holes, 0) << char(cp) << " grown by " << r;
+      EXPECT_NEAR(leftmost(grown, mid + r), leftmost(plain, mid), 1) << char(cp) << " grown by " << r;
+    }
+    if (cp == U'O') {  // the counter shrinks but stays open
+      const Font::Glyph& grown = font->RenderGlyph(cp, 120, FontStyle::Normal, 3);
+      EXPECT_EQ(grown.alpha[static_cast<size_t>(grown.height / 2 + 8) * grown.width + grown.width / 2], 0);
+    }
+  }
+}
+
 }  // namespace
