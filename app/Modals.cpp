@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/App.h"
+#include "app/AppFx.h"
 #include "app/AppUtil.h"
 #include "app/GameScreen.h"
 #include "app/Modal.h"
@@ -12,11 +13,14 @@
 #include "engine/Button.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/Time.h"
 #include "look/Sfx.h"
 #include "look/TexGen.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
 #include "online/OnlineShell.h"
+#include "online/SdkAccount.h"
+#include "online/SdkBootstrap.h"
 #include "online/PurchaseService.h"
 #include "online/StoreCatalogService.h"
 #include "save/Inventory.h"
@@ -158,56 +162,117 @@ Modal* Modals::GetItem(int slot, std::function<void()> got) {
   return m;
 }
 
-// A first shop: the wallet and the catalog's coin packs. The item cards come with the full shop.
 Modal* Modals::Shop(std::function<void()> changed) {
   Modal* m = Modal::Open("Shop", Theme::Candle, {1000, 1700}, true);
   Node* body = m->Body();
   Label* wallet = Ui::Outlined(body, "", 46, Theme::Gold, Theme::Outline, 0.2f, 0.5f);
   wallet->GetNode()->name = "Wallet";
   Ui::Place(wallet, {0.5f, 1}, {0, -170}, {600, 56});
-  Ref<Label> walletRef = wallet;
-  auto refresh = [walletRef] {
-    if (Label* w = walletRef.Get()) w->text = "Coins  " + Ui::Num(Inventory::Get(ItemIds::Coin));
-  };
-  refresh();
+
+  std::array<Ref<Label>, 2> owned;
+  for (int k = 0; k < 2; ++k) {
+    Node* card = Ui::LightPlate(body, "Item" + std::to_string(k), GameScreen::ItemColors[k], 1);
+    Ui::Place(card, {0.5f, 1}, {(k - 0.5f) * 460, -350}, {430, 220});
+    Image* bg = Ui::Img(card, "IconBg", TexGen::Disc(), GameScreen::ItemColors[k]);
+    Ui::Place(bg, {0, 0.5f}, {85, 8}, {120, 120});
+    Ui::At(Ui::Icon(bg->GetNode(), ItemIcons[k], 76, Color::White()), {0.5f, 0.5f}, {0, 0});
+    Ui::Place(Ui::Text(card, std::string(ItemNames[k]), 40, Theme::Ink, Label::Align::Center), {0, 1}, {270, -50},
+              {240, 50});
+    Label* count = Ui::Text(card, "", 28, Theme::Ink.WithAlpha(0.6f), Label::Align::Center);
+    count->GetNode()->name = "Owned";
+    Ui::Place(count, {0, 1}, {270, -92}, {240, 36});
+    owned[k] = count;
+    const int price = Balance::ItemCost[k];
+    Ref<Node> cardRef = card;
+    Node* buy = Ui::Button(card, Ui::Num(price), Theme::Go, [k, price, cardRef] {
+      if (Inventory::Get(ItemIds::Coin) < price) {
+        NotEnoughCoins();
+        return;
+      }
+      if (!Inventory::Grant({Reward{ItemIds::FromSlot(k), 1}}, "shop_item", [price](SaveData& d) { d.coins -= price; }))
+        return;
+      Sfx::Play("coin");
+      if (Node* c = cardRef.Get()) AppFx::StarBurst(c, 8, 200);
+    }, 40, true);
+    buy->name = "BuyItem" + std::to_string(k);
+    Ui::Place(buy, {0, 0}, {270, 58}, {210, 84});
+    Ui::At(Ui::Icon(Ui::Face(buy), "Coin", 34, Theme::Gold), {0, 0.5f}, {32, 0});
+  }
+
+  Label* header = Ui::Outlined(body, "Coin Bags", 48, Theme::Gold, Theme::Outline, 0.28f, true);
+  Ui::Place(header, {0.5f, 1}, {0, -520}, {600, 60});
   Node* packs = Ui::Rect("Packs", body);
   Ui::Place(packs, {0.5f, 1}, {0, -1010}, {940, 900});
-  const auto& products = StoreCatalogService::Current().iap;
-  for (size_t i = 0; i < products.size() && i < 9; ++i) {
-    const auto product = products[i];
-    Node* plate = Ui::LightPlate(packs, "Pack" + std::to_string(i), Theme::Gold, 1);
-    Ui::Place(plate, {0.5f, 1}, {static_cast<float>(i % 3) * 305 - 305, -static_cast<float>(i / 3) * 290 - 140},
-              {285, 270});
-    Ui::At(Ui::Icon(plate, "Coin", 64 + 5.f * i, Theme::Gold), {0.5f, 1}, {0, -70});
-    std::string label;
-    for (const Reward& r : product.rewards) {
-      if (!label.empty()) label += " + ";
-      label += r.itemId == ItemIds::Coin ? Ui::Num(r.amount) : ItemIds::DisplayName(r.itemId) + " x" + std::to_string(r.amount);
+
+  Ref<Label> walletRef = wallet;
+  auto refresh = [walletRef, owned] {
+    if (Label* w = walletRef.Get()) w->text = "Coins  " + Ui::Num(Inventory::Get(ItemIds::Coin));
+    for (int k = 0; k < 2; ++k)
+      if (Label* l = owned[k].Get()) l->text = "Owned " + std::to_string(Inventory::Get(ItemIds::FromSlot(k)));
+  };
+  Ref<Node> packsRef = packs;
+  auto interactable = [packsRef] {
+    if (Node* p = packsRef.Get())
+      for (::Button* b : p->GetComponentsInChildren<::Button>(true)) b->interactable = !PurchaseService::Busy();
+  };
+  auto rebuild = [packsRef, interactable] {
+    Node* p = packsRef.Get();
+    if (!p) return;
+    while (p->ChildCount() > 0) {
+      Node* child = p->GetChild(0);
+      child->SetParent(nullptr);
+      Node::Destroy(child);
     }
-    Label* l = Ui::Text(plate, label, 40, Theme::Ink, Label::Align::Center);
-    l->autoSize = true;
-    l->fontSizeMin = 22;
-    l->fontSizeMax = 40;
-    Ui::Place(l, {0.5f, 1}, {0, -148}, {265, 46});
-    Node* b = Ui::Button(plate, product.PriceLabel(), Theme::Go, [product] { PurchaseService::Buy(product); }, 38, true);
-    b->name = "BuyPack" + std::to_string(i);
-    Ui::Place(b, {0.5f, 0}, {0, 56}, {230, 82});
-  }
-  if (products.empty()) {
-    Label* none = Ui::Text(packs, "No offers right now", 40, Theme::TextMuted, Label::Align::Center);
-    Ui::Place(none, {0.5f, 1}, {0, -140}, {800, 60});
-  }
-  const auto token = Inventory::Changed.Subscribe([refresh](const ItemChange&) { refresh(); });
+    const auto& products = StoreCatalogService::Current().iap;
+    for (size_t i = 0; i < products.size() && i < 9; ++i) {
+      const auto product = products[i];
+      Node* plate = Ui::LightPlate(p, "Pack" + std::to_string(i), Theme::Gold, 1);
+      Ui::Place(plate, {0.5f, 1}, {static_cast<float>(i % 3) * 305 - 305, -static_cast<float>(i / 3) * 290 - 140},
+                {285, 270});
+      Ui::At(Ui::Icon(plate, "Coin", 64 + 5.f * i, Theme::Gold), {0.5f, 1}, {0, -70});
+      Label* l = Ui::Text(plate, RewardLabel(product.rewards), 40, Theme::Ink, Label::Align::Center);
+      l->autoSize = true;
+      l->fontSizeMin = 22;
+      l->fontSizeMax = 40;
+      Ui::Place(l, {0.5f, 1}, {0, -148}, {265, 46});
+      Node* b = Ui::Button(plate, product.PriceLabel(), Theme::Go, [product] { PurchaseService::Buy(product); }, 38,
+                           true);
+      b->name = "BuyPack" + std::to_string(i);
+      Ui::Place(b, {0.5f, 0}, {0, 56}, {230, 82});
+    }
+    if (products.empty()) {
+      Label* none = Ui::Text(p, "No offers right now", 40, Theme::TextMuted, Label::Align::Center);
+      Ui::Place(none, {0.5f, 1}, {0, -140}, {800, 60});
+    }
+    interactable();
+  };
+
+  const auto inventoryToken = Inventory::Changed.Subscribe([refresh](const ItemChange&) { refresh(); });
+  const auto catalogToken = StoreCatalogService::Changed.Subscribe(rebuild);
+  const auto busyToken = PurchaseService::BusyChanged.Subscribe(interactable);
   OnlineShell::ShopOpened.Raise();
-  m->OnDispose = [token] {
-    Inventory::Changed.Unsubscribe(token);
+  m->OnDispose = [inventoryToken, catalogToken, busyToken] {
+    Inventory::Changed.Unsubscribe(inventoryToken);
+    StoreCatalogService::Changed.Unsubscribe(catalogToken);
+    PurchaseService::BusyChanged.Unsubscribe(busyToken);
     OnlineShell::ShopClosed.Raise();
   };
   m->OnClose = std::move(changed);
+  rebuild();
+  refresh();
   return m;
 }
 
-// A first settings dialog: the sound and music switches.
+std::string Modals::RewardLabel(const std::vector<Reward>& rewards) {
+  std::string label;
+  for (const Reward& r : rewards) {
+    if (!label.empty()) label += " + ";
+    label += r.itemId == ItemIds::Coin ? Ui::Num(r.amount)
+                                       : ItemIds::DisplayName(r.itemId) + " x" + std::to_string(r.amount);
+  }
+  return label;
+}
+
 Modal* Modals::Settings() {
   Modal* m = Modal::Open("Settings", Theme::Frost, {860, 1020}, true);
   Node* body = m->Body();
@@ -240,6 +305,48 @@ Modal* Modals::Settings() {
         paint();
       });
   }
+
+  std::string name = SdkAccount::DisplayName;
+  const bool blank = name.find_first_not_of(" \t\r\n") == std::string::npos;
+  if (blank || !Ui::Font() || !Ui::Font()->HasCharacters(name)) name = "Player";
+  Label* account = Ui::Text(body, SdkAccount::IsReady ? "Signed in as " + name : "Not signed in", 30,
+                            Theme::TextMuted, Label::Align::Center);
+  account->GetNode()->name = "Account";
+  account->autoSize = true;
+  account->fontSizeMin = 20;
+  account->fontSizeMax = 30;
+  Ui::Place(account, {0.5f, 0}, {0, 480}, {760, 44});
+
+  // Log out takes two presses within 3 s; a late second press only arms it again.
+  auto armedAt = std::make_shared<float>(-1000.f);
+  Node* logout = BodyButton(body, "Logout", "Log out", Theme::Plum, 44, false, {0, 360}, {480, 110}, nullptr);
+  Ref<Node> lr = logout;
+  logout->GetComponent<::Button>()->onClick.Subscribe([lr, armedAt] {
+    if (!SdkBootstrap::CanLogOut()) {
+      Notify::Toast("Please wait for the current request to finish", "logout");
+      return;
+    }
+    const float now = Time::unscaledTime;
+    if (*armedAt >= 0 && now - *armedAt <= 3.f) {
+      *armedAt = -1000.f;
+      SdkBootstrap::LogOut();
+      return;
+    }
+    *armedAt = now;
+    if (Node* n = lr.Get())
+      if (Label* l = Ui::Label(n)) l->text = "Tap again to log out";
+  });
+
+  BodyButton(body, "Prologue", "Replay prologue", Theme::Violet, 40, false, {0, 230}, {480, 110}, [] {
+    SaveManager::Data().seenPrologue = false;
+    SaveManager::Save("settings");
+    Notify::Toast("The prologue plays before Level 1", "pro");
+  });
+
+  Label* footer = Ui::Text(body, std::string("Moonlit Jars  v") + MJ_APP_VERSION, 30, Theme::TextMuted,
+                           Label::Align::Center);
+  footer->GetNode()->name = "Footer";
+  Ui::Place(footer, {0.5f, 0}, {0, 100}, {700, 40});
   return m;
 }
 

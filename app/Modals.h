@@ -6,9 +6,11 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "save/Reward.h"
 
 class GameScreen;
 class Label;
@@ -29,6 +31,8 @@ class Modals {
   static Modal* Settings();
   static Modal* Quit();
 
+  // Each reward as its amount (coins) or "Name xN", joined with " + ".
+  static std::string RewardLabel(const std::vector<Reward>& rewards);
   // The toast "Not enough coins" and the refusal sound.
   static void NotEnoughCoins();
   // Word-wrapped centred text at the body's top centre, y down from it.

@@ -13,6 +13,13 @@
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
 #include "online/OnlineShell.h"
+#include "core/Balance.h"
+#include "engine/Label.h"
+#include "look/Ui.h"
+#include "online/StoreCatalog.h"
+#include "online/StoreCatalogService.h"
+#include "save/Inventory.h"
+#include "save/ItemIds.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
@@ -229,6 +236,68 @@ TEST_F(ShellTest, TheFinaleChoosesTheMostTrustedCharacterWithTiesToTheEarlierOne
   App::I->ShowFinale();
   App::I->ShowFinale();
   EXPECT_EQ(d.farewells.size(), 1u);
+}
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+TEST_F(ShellTest, TheShopSellsItemsForCoinsAndListsAtMostNinePacks) {
+  LaunchHome();
+  Modals::Shop(nullptr);
+  Frames(60);  // opening the shop asks for the remote catalog; let it land, then swap in a long one
+  StoreCatalog catalog;
+  for (int i = 0; i < 12; ++i)
+    catalog.iap.push_back({"pack" + std::to_string(i), "0.99", {Reward{ItemIds::Coin, 100 + i}}});
+  StoreCatalogService::Set(catalog, "test");
+  Frame();
+  Node* packs = Engine::Find("[App]/Canvas/Modals/Modal Shop/Body/Packs");
+  ASSERT_NE(packs, nullptr);
+  EXPECT_EQ(packs->ChildCount(), 9);
+
+  const int coins = SaveManager::Data().coins, hints = Inventory::Get(ItemIds::Hint);
+  ASSERT_TRUE(Click("Modals/Modal Shop/Body/Item0/BuyItem0"));
+  EXPECT_EQ(SaveManager::Data().coins, coins - Balance::ItemCost[0]);
+  EXPECT_EQ(Inventory::Get(ItemIds::Hint), hints + 1);
+  EXPECT_EQ(Modal::Count(), 1u);  // the shop stays open
+  Node* owned = Engine::Find("[App]/Canvas/Modals/Modal Shop/Body/Item0/Owned");
+  EXPECT_EQ(owned->GetComponent<Label>()->text, "Owned " + std::to_string(hints + 1));
+
+  SaveManager::Data().coins = 10;
+  ASSERT_TRUE(Click("Modals/Modal Shop/Body/Item1/BuyItem1"));
+  EXPECT_EQ(ToastTexts("coins"), std::vector<std::string>{"Not enough coins"});
+  EXPECT_EQ(SaveManager::Data().coins, 10);
+
+  StoreCatalogService::Set(StoreCatalog{}, "test");
+  Frame();
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Shop/Body/Packs/Text"), nullptr);
+  EXPECT_EQ(Modals::RewardLabel({Reward{ItemIds::Coin, 1500}, Reward{ItemIds::Hint, 2}}), "1,500 + Hint x2");
+}
+
+TEST_F(ShellTest, LogOutNeedsTwoPressesWithinThreeSeconds) {
+  LaunchHome();
+  Modals::Settings();
+  Frame();
+  Node* logout = Engine::Find("[App]/Canvas/Modals/Modal Settings/Body/Logout");
+  ASSERT_NE(logout, nullptr);
+  ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
+  EXPECT_EQ(Ui::Label(logout)->text, "Tap again to log out");
+  Frames(300);  // 5 s later: only arms again
+  ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
+  EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+  ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
+  // Logging out restarts the online start-up on the boot screen.
+  EXPECT_TRUE(PumpUntil([] { return App::I->CurrentAs<BootScreen>() != nullptr; }, 600));
+}
+
+TEST_F(ShellTest, ReplayPrologueClearsTheFlag) {
+  LaunchHome();
+  SaveManager::Data().seenPrologue = true;
+  Modals::Settings();
+  Frame();
+  ASSERT_TRUE(Click("Modals/Modal Settings/Body/Prologue"));
+  EXPECT_FALSE(SaveManager::Data().seenPrologue);
+  EXPECT_EQ(ToastTexts("pro"), std::vector<std::string>{"The prologue plays before Level 1"});
 }
 
 }  // namespace AppTest
