@@ -1,7 +1,7 @@
 #pragma once
 // Real frames without a display: an SDL window on the offscreen video driver (chosen when no
 // driver is set) with the opengl renderer when it exists, else software. One context is kept
-// for the process and resized to the requested size.
+// for the process; each frame is drawn into a target texture of the list's size.
 
 #include <cstdint>
 #include <string>

@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <utility>
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -176,6 +177,34 @@ TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
   expect(right + 10, {255, 0, 0, 255}, "outline");
   expect(left - 20, {0, 0, 255, 255}, "clear colour");
   for (int x = mid + 67; x <= mid + 73; ++x) expect(x, {0, 255, 0, 255}, "shadow");
+}
+
+// One offscreen context serves every size: after growing (and shrinking) it, the whole frame is
+// drawn, not only the part inside its first size.
+TEST_P(Screenshot, ResizedSurfaceIsDrawnAllOver) {
+  Node* red = Node::Create("Red", canvas);
+  red->Stretch();
+  red->AddComponent<Image>()->color = {1, 0, 0, 1};
+  Render();  // the context is made at 200 x 100
+  for (auto [w, h] : {std::pair{420, 310}, std::pair{150, 260}, std::pair{500, 500}}) {
+    Headless::Start(w, h);
+    Node::Create("Cam")->AddComponent<Camera>()->backgroundColor = {0, 0, 1, 1};
+    Node* c = Node::Create("Canvas");
+    c->AddComponent<Canvas>();
+    Node* n = Node::Create("Red", c);
+    n->Stretch();
+    n->AddComponent<Image>()->color = {1, 0, 0, 1};
+    std::string error;
+    ASSERT_TRUE(Headless::Render(pixels, error)) << error;
+    ASSERT_EQ(pixels.size(), static_cast<size_t>(w) * h * 4);
+    int wrong = 0;
+    for (int y = 0; y < h; y += 3)
+      for (int x = 0; x < w; x += 3) {
+        const uint8_t* p = &pixels[(static_cast<size_t>(y) * w + x) * 4];
+        wrong += !(p[0] > 250 && p[1] < 5 && p[2] < 5);
+      }
+    EXPECT_EQ(wrong, 0) << w << " x " << h << " on " << Offscreen::RendererName();
+  }
 }
 
 // The software renderer blits plain rectangles instead of drawing geometry: both must agree.
