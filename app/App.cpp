@@ -29,6 +29,7 @@ using StoryScene = PlainStoryScreen;
 #include "look/Sfx.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
+#include "online/GiftCodePanel.h"
 #include "online/OnlineShell.h"
 #include "online/SdkBootstrap.h"
 #include "online/StoreCatalogService.h"
@@ -59,7 +60,7 @@ class AppShell final : public OnlineShell {
   void ShowHomeScreen() override {
     if (App::I) App::I->ShowHome();
   }
-  void CloseGiftCodePanel() override {}
+  void CloseGiftCodePanel() override { GiftCodePanel::CloseIfOpen(); }
 };
 
 bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
@@ -326,6 +327,8 @@ void App::ShowEpilogue() {
 void App::Update() {
   if (!Input::BackPressed()) return;
   if (BackHandledFrame == Time::frameCount) return;
+  // The gift-code panel sits above the dialogs: it takes the key first.
+  if (GiftCodePanel::HandleBack()) return;
   if (CurrentAs<BootScreen>()) return;
   if (Modal* top = Modal::Top()) {
     top->Back();

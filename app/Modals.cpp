@@ -18,6 +18,7 @@
 #include "look/TexGen.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
+#include "online/GiftCodePanel.h"
 #include "online/OnlineShell.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
@@ -349,6 +350,8 @@ Modal* Modals::Settings() {
   Ui::Place(footer, {0.5f, 0}, {0, 100}, {700, 40});
   return m;
 }
+
+void Modals::GiftCode() { GiftCodePanel::Open(); }
 
 Modal* Modals::Quit() {
   Modal* m = Modal::Open("Leave the castle?", Theme::Plum, {820, 520}, true);

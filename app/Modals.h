@@ -30,6 +30,8 @@ class Modals {
   static Modal* Shop(std::function<void()> changed);
   static Modal* Settings();
   static Modal* Quit();
+  // The gift-code panel (its own canvas above the dialogs).
+  static void GiftCode();
 
   // Each reward as its amount (coins) or "Name xN", joined with " + ".
   static std::string RewardLabel(const std::vector<Reward>& rewards);

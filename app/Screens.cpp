@@ -86,8 +86,10 @@ void HomeScreen::Start() {
               [] { App::I->ShowMap(); });
   NamedButton(safe, "Shop", "Shop", Theme::Candle, 52, {0.5f, 0.5f}, {170, -330}, {300, 130},
               [] { Modals::Shop(nullptr); });
-  NamedButton(safe, "Settings", "Settings", Theme::Frost, 46, {0.5f, 0}, {0, 140}, {360, 110},
+  NamedButton(safe, "Settings", "Settings", Theme::Frost, 46, {0.5f, 0}, {-200, 140}, {360, 110},
               [] { Modals::Settings(); });
+  NamedButton(safe, "GiftCode", "Gift code", Theme::Candle, 46, {0.5f, 0}, {200, 140}, {360, 110},
+              [] { Modals::GiftCode(); });
 }
 
 void HomeScreen::Update() {

@@ -12,6 +12,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
+#include "online/GiftCodePanel.h"
 #include "online/OnlineShell.h"
 #include "core/Balance.h"
 #include "engine/Label.h"
@@ -298,6 +299,21 @@ TEST_F(ShellTest, ReplayPrologueClearsTheFlag) {
   ASSERT_TRUE(Click("Modals/Modal Settings/Body/Prologue"));
   EXPECT_FALSE(SaveManager::Data().seenPrologue);
   EXPECT_EQ(ToastTexts("pro"), std::vector<std::string>{"The prologue plays before Level 1"});
+}
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+TEST_F(ShellTest, TheBackKeyClosesTheGiftCodePanelBeforeAnythingElse) {
+  LaunchHome();
+  Frame();  // the home screen builds itself when it starts
+  ASSERT_TRUE(Click("Screens/Home/Safe/GiftCode"));
+  if (!GiftCodePanel::open) GTEST_SKIP() << "no gift-code panel template";
+  Headless::PressBack();
+  Frames(30);
+  EXPECT_EQ(GiftCodePanel::open, nullptr);
+  EXPECT_EQ(Modal::Top(), nullptr);  // not the quit dialog
 }
 
 }  // namespace AppTest
