@@ -46,7 +46,8 @@ class Solver {
   int32_t Simulate = 6;
   int32_t LastPlayoutDrags = 0;
   // Candidates runs on a compact copy of the board (up to 64 cells); false uses Board itself.
-  // Both give the same list; the switch is for tests.
+  // Both give the same list on every board the rules can reach (jars never overlap); the
+  // switch is for tests.
   bool CompactSearch = true;
   std::optional<Round> LastGreedy;
 
