@@ -19,6 +19,9 @@
 #include "look/Theme.h"
 #include "look/Ui.h"
 #include "online/GiftCodePanel.h"
+#ifdef MJ_HAVE_STORY_SCREEN
+#include "story/screen/LivePortrait.h"
+#endif
 #include "online/OnlineShell.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
@@ -352,6 +355,80 @@ Modal* Modals::Settings() {
 }
 
 void Modals::GiftCode() { GiftCodePanel::Open(); }
+
+namespace {
+
+bool Has(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
+
+std::shared_ptr<Sprite> PortraitSprite(int level) {
+#ifdef MJ_HAVE_STORY_SCREEN
+  return LivePortrait::BaseSprite(level);
+#else
+  (void)level;
+  return nullptr;
+#endif
+}
+
+}  // namespace
+
+Modal* Modals::Album() {
+  Modal* m = Modal::Open("Portrait Gallery", Theme::Ruby, {1000, 1640}, true);
+  Node* body = m->Body();
+  const SaveData& d = SaveManager::Data();
+  const int awakened = std::min(d.level - 1, 50);
+  Body(body,
+       "Awakened " + std::to_string(awakened) + " / 50    Keepsakes " + std::to_string(d.trustEndings.size()) + " / " +
+           std::to_string(Story::KeepsakeCount()) + "    Farewells " + std::to_string(d.farewells.size()) + " / " +
+           std::to_string(Story::FarewellCount()),
+       -150, 34);
+  Node* grid = Ui::Rect("Grid", body);
+  grid->Stretch(30, 40, 30, 250);
+  Node* content = Ui::Scroll(grid, 4712);
+  for (int L = 1; L <= 50; ++L) {
+    const int i = L - 1;
+    const bool awake = L <= awakened;
+    Node* tile = Ui::Button(content, "", awake ? Story::CharacterOf(L).color : Theme::Muted, [L, awake] {
+      if (awake)
+        Modals::ViewMemory(L);
+      else
+        Sfx::Play("deny");
+    }, 58, true);
+    tile->name = "Memory" + std::to_string(L);
+    Ui::Place(tile, {0.5f, 1}, {(i % 3 - 1) * 296.f, -(i / 3) * 276.f - 145}, {270, 250});
+    Node* face = Ui::Face(tile);
+    const auto sprite = PortraitSprite(L);
+    Image* thumb = Ui::Stretch(Ui::Img(face, "Thumb", sprite ? sprite : Ui::White(),
+                                       awake && sprite ? Color::White() : Theme::NightDeep),
+                               10);
+    thumb->preserveAspect = true;
+    if (!awake) {
+      Ui::At(Ui::Icon(face, "Lock", 80, Color::White()), {0.5f, 0.5f}, {0, 0});
+    } else if (!sprite) {
+#ifdef MJ_HAVE_STORY_SCREEN
+      Ui::Stretch(Ui::Text(face, LivePortrait::Key(L), 30, Theme::TextMuted, Label::Align::Center));
+#endif
+    }
+    if (Has(d.trustEndings, L)) Ui::At(Ui::Icon(face, "Candle", 56, Theme::Candle), {1, 1}, {-36, -36});
+  }
+  return m;
+}
+
+Modal* Modals::ViewMemory(int level) {
+  const Story::Level* entry = Story::For(level);
+  Modal* m = Modal::Open(entry ? Story::NameOf(level) : "Portrait", Story::CharacterOf(level).color, {1000, 1500}, true);
+  Node* body = m->Body();
+  Node* stage = Ui::Rect("Stage", body);
+  Ui::Place(stage, {0.5f, 1}, {0, -640}, {900, 940});
+#ifdef MJ_HAVE_STORY_SCREEN
+  LivePortrait::Create(stage, level, {880, 920}, true, true);
+#endif
+  if (entry) {
+    const bool trusted = Has(SaveManager::Data().trustEndings, level) && !entry->outroTrust.empty();
+    const auto& lines = trusted ? entry->outroTrust : entry->outro;
+    if (!lines.empty()) Body(body, "<i>" + lines.front().text + "</i>", -1210, 36);
+  }
+  return m;
+}
 
 Modal* Modals::Quit() {
   Modal* m = Modal::Open("Leave the castle?", Theme::Plum, {820, 520}, true);

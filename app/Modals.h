@@ -30,6 +30,9 @@ class Modals {
   static Modal* Shop(std::function<void()> changed);
   static Modal* Settings();
   static Modal* Quit();
+  // The portrait gallery of the 50 levels, and one awakened portrait.
+  static Modal* Album();
+  static Modal* ViewMemory(int level);
   // The gift-code panel (its own canvas above the dialogs).
   static void GiftCode();
 

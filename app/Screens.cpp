@@ -86,6 +86,8 @@ void HomeScreen::Start() {
               [] { App::I->ShowMap(); });
   NamedButton(safe, "Shop", "Shop", Theme::Candle, 52, {0.5f, 0.5f}, {170, -330}, {300, 130},
               [] { Modals::Shop(nullptr); });
+  NamedButton(safe, "Album", "Portrait Gallery", Theme::Ruby, 46, {0.5f, 0.5f}, {0, -500}, {640, 120},
+              [] { Modals::Album(); });
   NamedButton(safe, "Settings", "Settings", Theme::Frost, 46, {0.5f, 0}, {-200, 140}, {360, 110},
               [] { Modals::Settings(); });
   NamedButton(safe, "GiftCode", "Gift code", Theme::Candle, 46, {0.5f, 0}, {200, 140}, {360, 110},

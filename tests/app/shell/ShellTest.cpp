@@ -196,6 +196,17 @@ TEST_F(ShellTest, ScreenshotsOnRequest) {
   shot("screen_map");
   App::I->ShowReward(3, 45);
   shot("screen_reward");
+  SaveManager::Data().level = 8;
+  Modals::Album();
+  shot("modal_album");
+  Modals::ViewMemory(2);
+  shot("modal_memory");
+  Modal::CloseAll();
+  Modals::Shop(nullptr);
+  shot("modal_shop");
+  Modal::CloseAll();
+  Modals::Settings();
+  shot("modal_settings");
 }
 
 }  // namespace AppTest
@@ -314,6 +325,40 @@ TEST_F(ShellTest, TheBackKeyClosesTheGiftCodePanelBeforeAnythingElse) {
   Frames(30);
   EXPECT_EQ(GiftCodePanel::open, nullptr);
   EXPECT_EQ(Modal::Top(), nullptr);  // not the quit dialog
+}
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+TEST_F(ShellTest, TheGalleryShowsWonLevelsAwakeAndTheRestLocked) {
+  LaunchHome();
+  const std::string grid = "[App]/Canvas/Modals/Modal Portrait Gallery/Body/Grid/Viewport/Content/";
+  struct Case {
+    int saved;
+    int awake;
+  };
+  for (const Case& c : {Case{1, 0}, Case{51, 50}, Case{4, 3}}) {
+    SaveManager::Data().level = c.saved;
+    Modals::Album();
+    int awake = 0;
+    for (int L = 1; L <= 50; ++L) {
+      Node* tile = Engine::Find(grid + "Memory" + std::to_string(L));
+      ASSERT_NE(tile, nullptr) << L;
+      awake += tile->Find("Face/Lock") ? 0 : 1;
+    }
+    EXPECT_EQ(awake, c.awake) << c.saved;
+    Modal::CloseAll();
+    Frame();
+  }
+  // A locked tile refuses; an awakened one opens its portrait on top.
+  SaveManager::Data().level = 3;
+  Modals::Album();
+  Frame();
+  ASSERT_TRUE(Click("Modals/Modal Portrait Gallery/Body/Grid/Viewport/Content/Memory3"));
+  EXPECT_EQ(Modal::Count(), 1u);
+  ASSERT_TRUE(Click("Modals/Modal Portrait Gallery/Body/Grid/Viewport/Content/Memory1"));
+  EXPECT_EQ(Modal::Count(), 2u);
 }
 
 }  // namespace AppTest
