@@ -17,10 +17,11 @@ struct MixerState {
   std::vector<float> capture;
 };
 
-// Both guarded by AudioVoice::Lock().
+// Guarded by AudioVoice::Lock(). Like the lock, never destroyed: sources held by other statics
+// (the sound bank, engine nodes) and the device thread may reach it while the program exits.
 MixerState& M() {
-  static MixerState state;
-  return state;
+  static auto* state = new MixerState;
+  return *state;
 }
 
 using Guard = std::lock_guard<std::mutex>;
@@ -69,8 +70,8 @@ void RenderLocked(float* out, int frames) {
 }  // namespace
 
 std::mutex& AudioVoice::Lock() {
-  static std::mutex lock;
-  return lock;
+  static auto* lock = new std::mutex;
+  return *lock;
 }
 
 void AudioVoice::Register(const std::shared_ptr<AudioVoice>& voice) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "engine/audio/AudioDevice.h"
@@ -7,6 +9,10 @@
 #include "engine/audio/AudioSource.h"
 
 namespace {
+
+// Constant-initialised, so destroyed after every static made at run time (the mixer's among
+// them), like a sound bank or an engine node that still holds a source when the program ends.
+std::optional<AudioSource> heldAtExit;
 
 class MixerTest : public ::testing::Test {
  protected:
@@ -159,6 +165,22 @@ TEST_F(MixerTest, DestroyedSourcesLeaveTheMix) {
   }
   EXPECT_EQ(AudioMixer::VoiceCount(), before);
   EXPECT_FLOAT_EQ(Play(4)[0], 0.0f);
+}
+
+// A source still alive when the program exits unregisters from a mixer that is still there (the
+// address sanitizer reports the freed state otherwise).
+TEST(MixerLifetime, SourceStillHeldAtExitUnregistersSafely) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // a fresh process: the mixer made after the holder
+  EXPECT_EXIT(
+      {
+        heldAtExit.emplace();
+        heldAtExit->SetClip(AudioClip::Create("tone", std::vector<float>(441, 0.5f), 44100));
+        heldAtExit->SetLoop(true);
+        heldAtExit->Play();
+        AudioMixer::Advance(0.01f);
+        std::exit(heldAtExit->IsPlaying() ? 0 : 3);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
