@@ -78,7 +78,7 @@ TEST_F(GameTest, PlaysToAWinByTouchesAndPaysTheCoins) {
     EXPECT_EQ(g->Moves().back(), solution[i]) << g->Moves().back().ToString();
     EXPECT_EQ(g->Tutorial(), nullptr);
   }
-  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000));
+  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000, false));
   EXPECT_EQ(g->GrantedCoins(), Balance::WinCoins(1));
   EXPECT_EQ(SaveManager::Data().coins, coinsBefore + Balance::WinCoins(1));
   EXPECT_EQ(SaveManager::Data().level, 2);
@@ -99,7 +99,7 @@ TEST_F(GameTest, AReplayOfAClearedLevelPaysAThird) {
     Settle();
     ASSERT_TRUE(g->BotMove(s));
   }
-  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000));
+  ASSERT_TRUE(PumpUntil([this] { return g->Finished; }, 20000, false));
   EXPECT_EQ(SaveManager::Data().coins, before + Balance::WinCoins(1) / 3);
   EXPECT_EQ(SaveManager::Data().level, 5);
 }
@@ -119,7 +119,7 @@ TEST_F(GameTest, TouchesOnNothingDoNothingAndASealedJarSaysHowManyJarsAreLeft) {
   EXPECT_TRUE(g->Moves().empty());
 
   ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
-  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000));
+  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000, false));
   EXPECT_EQ(g->R->Board.Get(2).Lock, 1);
   Settle();
   Headless::Tap(CellPoint(3, 3));
@@ -198,7 +198,7 @@ TEST_F(GameTest, RewindKeepsThirtySnapshotsAndChargesOneItemEach) {
 
 TEST_F(GameTest, RewindBringsAFilledJarBack) {
   ASSERT_TRUE(g->BotMove(g->Data.Solution[0]));
-  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000));
+  ASSERT_TRUE(PumpUntil([this] { return !g->R->Board.Get(0).Alive; }, 20000, false));
   Frames(30);
   PieceView* v = g->ViewOf(0);
   EXPECT_TRUE(v->Gone());
@@ -404,6 +404,32 @@ TEST_F(GameTest, AStoredMoveThatIsNotLegalHereGoesToTheWorker) {
   g->UseItem(0);
   EXPECT_EQ(ToastTexts("hint"), std::vector<std::string>{"Pip is thinking..."});
   ASSERT_TRUE(PumpUntil([this] { return g->HintMark() != nullptr; }, 5000));
+}
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+using ShippedLevelTest = AppWorld;
+
+// The shipped level 1 played by touches along its stored solution, from the home screen on.
+TEST_F(ShippedLevelTest, LevelOnePlaysToAWinByTouches) {
+  LaunchHome();
+  GameScreen* g = StartGame(1);
+  ASSERT_NE(g, nullptr);
+  const int coins = SaveManager::Data().coins;
+  const auto solution = g->Data.Solution;
+  ASSERT_FALSE(solution.empty());
+  for (size_t i = 0; i < solution.size() && !g->Finished; ++i) {
+    Settle();
+    if (g->Finished) break;
+    DragStep(solution[i]);
+    ASSERT_EQ(g->Moves().size(), i + 1) << "move " << solution[i].ToString() << " was refused";
+  }
+  ASSERT_TRUE(PumpUntil([g] { return g->Finished; }, 60000, false));
+  EXPECT_EQ(SaveManager::Data().coins, coins + Balance::WinCoins(1));
+  EXPECT_EQ(SaveManager::Data().level, 2);
+  EXPECT_TRUE(PumpUntil([] { return App::I->CurrentAs<RewardScreen>() != nullptr; }, 60));
 }
 
 }  // namespace AppTest

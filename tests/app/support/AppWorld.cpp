@@ -90,11 +90,11 @@ void AppWorld::Frame(float seconds) { Headless::Step(1, seconds); }
 
 void AppWorld::Frames(int n, float seconds) { Headless::Step(n, seconds); }
 
-bool AppWorld::PumpUntil(const std::function<bool()>& done, int maxFrames) {
+bool AppWorld::PumpUntil(const std::function<bool()>& done, int maxFrames, bool realTime) {
   for (int i = 0; i < maxFrames; ++i) {
     Frame();
     if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (realTime) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return done();
 }
@@ -137,7 +137,7 @@ bool AppWorld::Click(const std::string& path) {
 
 void AppWorld::Settle() {
   Frames(2);  // a move is only seen by the sand on the next tick
-  PumpUntil([this] { return !Game() || Game()->Settled(); }, 20000);
+  PumpUntil([this] { return !Game() || Game()->Settled(); }, 20000, false);
 }
 
 std::vector<std::string> AppWorld::ToastTexts(const std::string& key) const {

@@ -28,7 +28,9 @@ class AppWorld : public ::testing::Test {
   void LaunchHome();
   void Frame(float seconds = 1.0f / 60.0f);
   void Frames(int n, float seconds = 1.0f / 60.0f);
-  bool PumpUntil(const std::function<bool()>& done, int maxFrames = 3000);
+  // Frames until done (at most maxFrames); `realTime` also gives other threads a millisecond a
+  // frame (the SDK stand-in answers on its own thread).
+  bool PumpUntil(const std::function<bool()>& done, int maxFrames = 3000, bool realTime = true);
 
   // StartLevel(level, false) on the controller; the game screen shown.
   GameScreen* StartGame(int level);
