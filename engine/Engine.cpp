@@ -15,12 +15,8 @@
 #include "engine/RectClip.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#ifdef MJ_HAVE_TWEENS
 #include "engine/tween/Tweens.h"
-#endif
-#ifdef MJ_HAVE_AUDIO
 #include "engine/audio/AudioDevice.h"
-#endif
 
 namespace {
 
@@ -364,12 +360,8 @@ void Engine::Step(float unscaledDelta) {
   }
   const size_t count = registry.size();
   ForEachLive([](Component* c) { if (c->started) c->Update(); }, count);
-#ifdef MJ_HAVE_TWEENS
   Tweens::Update(Time::deltaTime, Time::unscaledDeltaTime);
-#endif
-#ifdef MJ_HAVE_AUDIO
   AudioDevice::Update(Time::unscaledDeltaTime);
-#endif
   ForEachLive([](Component* c) { if (c->started) c->LateUpdate(); }, count);
   FlushDestroyed();
   BuildDrawList();
@@ -440,9 +432,7 @@ void Engine::NotifyQuit() {
 }
 
 void Engine::Reset() {
-#ifdef MJ_HAVE_TWEENS
   Tweens::Reset();  // first, so no tween callback runs on a node being torn down
-#endif
   while (!roots.empty()) {
     Node* n = roots.back().get();
     Node::DestroyImmediate(n);

@@ -9,9 +9,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/UiTemplate.h"
-#ifdef MJ_HAVE_AUDIO
 #include "engine/audio/AudioClip.h"
-#endif
 
 namespace fs = std::filesystem;
 
@@ -126,7 +124,6 @@ std::shared_ptr<UiTemplate> Resources::LoadTemplate(const std::string& path) {
 }
 
 std::shared_ptr<const AudioClip> Resources::LoadAudioClip(const std::string& path) {
-#ifdef MJ_HAVE_AUDIO
   if (auto it = clips.find(path); it != clips.end()) return it->second;
   std::shared_ptr<const AudioClip> clip;
   if (auto file = Locate(path, {".wav", ".ogg"})) {
@@ -136,10 +133,6 @@ std::shared_ptr<const AudioClip> Resources::LoadAudioClip(const std::string& pat
   }
   clips[path] = clip;
   return clip;
-#else
-  (void)path;
-  return nullptr;
-#endif
 }
 
 void Resources::ClearCache() {

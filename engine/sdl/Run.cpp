@@ -12,9 +12,7 @@
 #include "engine/Screen.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlRenderer.h"
-#ifdef MJ_HAVE_AUDIO
 #include "engine/audio/AudioDevice.h"
-#endif
 
 namespace {
 
@@ -25,18 +23,6 @@ void ApplyInsets(const LaunchOptions& o) {
   Screen::insetBottom = o.insetBottom;
   Screen::insetRight = o.insetRight;
   Screen::insetTop = o.insetTop;
-}
-
-void OpenAudio() {
-#ifdef MJ_HAVE_AUDIO
-  AudioDevice::Open();
-#endif
-}
-
-void CloseAudio() {
-#ifdef MJ_HAVE_AUDIO
-  AudioDevice::Close();
-#endif
 }
 
 bool Screenshot(const std::string& path) {
@@ -125,7 +111,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   };
   refreshSize();
   ApplyInsets(o);
-  OpenAudio();
+  AudioDevice::Open();
   launch(o);
 
   auto toPixels = [&](int x, int y) {
@@ -215,7 +201,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   }
   Engine::NotifyQuit();
   Engine::Reset();  // sources and textures go while the mixer and renderer still exist
-  CloseAudio();
+  AudioDevice::Close();
   renderer.reset();
   SDL_DestroyRenderer(sdl);
   SDL_DestroyWindow(window);

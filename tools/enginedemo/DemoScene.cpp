@@ -18,13 +18,9 @@
 #include "engine/Resources.h"
 #include "engine/ScrollView.h"
 #include "engine/Screen.h"
-#ifdef MJ_HAVE_TWEENS
 #include "engine/tween/NodeTweens.h"
-#endif
-#ifdef MJ_HAVE_AUDIO
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSource.h"
-#endif
 
 namespace {
 
@@ -124,27 +120,18 @@ class PressFeedback : public Component {
  public:
   int PointerEvents() const override { return PointerMask::Down | PointerMask::Up | PointerMask::Click; }
   void OnPointerDown(const PointerEvent&) override {
-#ifdef MJ_HAVE_TWEENS
     Tweens::Kill(GetNode());
     DOScale(GetNode(), 0.92f, 0.08f).SetUnscaled();
-#else
-    GetNode()->localScale = {0.92f, 0.92f, 1};
-#endif
   }
   void OnPointerUp(const PointerEvent&) override {
-#ifdef MJ_HAVE_TWEENS
     Tweens::Kill(GetNode());
     Tweens::NewSequence()
         .Append(DOScale(GetNode(), 1.05f, 0.072f).SetEase(Ease::OutQuad))
         .Append(DOScale(GetNode(), 1.0f, 0.048f).SetEase(Ease::InOutQuad))
         .SetTarget(GetNode())
         .SetUnscaled();
-#else
-    GetNode()->localScale = {1, 1, 1};
-#endif
   }
   void OnPointerClick(const PointerEvent&) override {
-#ifdef MJ_HAVE_AUDIO
     if (!clip) {
       std::vector<float> samples(44100 / 8);
       for (size_t i = 0; i < samples.size(); ++i) {
@@ -155,14 +142,11 @@ class PressFeedback : public Component {
       source.SetClip(clip);
     }
     source.Play();
-#endif
   }
 
  private:
-#ifdef MJ_HAVE_AUDIO
   std::shared_ptr<const AudioClip> clip;
   AudioSource source;
-#endif
 };
 
 void Section(Node* root, const std::string& title, float y) {
@@ -222,9 +206,7 @@ Node* Build() {
     fill->GetNode()->Stretch(8, 8, 8, 8);
     fill->type = Image::Type::Filled;
     fill->fillAmount = i < 4 ? 0.25f * (i + 1) : 0.1f;
-#ifdef MJ_HAVE_TWEENS
     if (i == 4) DOFillAmount(fill, 1.0f, 1.6f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
-#endif
   }
 
   // Rotated and scaled images.
@@ -336,7 +318,6 @@ Node* Build() {
   gemImg->color = Gold;
   gem->localRotation = 45;
   gem->AddComponent<CanvasGroup>();
-#ifdef MJ_HAVE_TWEENS
   Tweens::NewSequence()
       .Append(DOAnchorPosX(gem, 400, 0.6f).SetEase(Ease::InOutSine))
       .Join(DOScale(gem, 1.3f, 0.6f).SetEase(Ease::OutBack))
@@ -347,7 +328,6 @@ Node* Build() {
       .Append(DOFade(gem->GetComponent<CanvasGroup>(), 1.0f, 0.2f))
       .SetTarget(gem)
       .SetLoops(-1, LoopType::Restart);
-#endif
   return canvas;
 }
 

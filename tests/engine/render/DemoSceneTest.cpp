@@ -25,9 +25,7 @@ TEST(DemoScene, ButtonScrollAndTweensRespond) {
   const Vector2 at = CentreOf(button);
   Headless::Down(at);
   Headless::Step(10);
-#ifdef MJ_HAVE_TWEENS
   EXPECT_LT(button->localScale.x, 0.95f) << "pressed down";
-#endif
   Headless::Up(at);
   Headless::Step(20);
   EXPECT_NEAR(button->localScale.x, 1.0f, 0.01f);
@@ -40,12 +38,10 @@ TEST(DemoScene, ButtonScrollAndTweensRespond) {
   Headless::Drag(c, c + Vector2{0, 80}, 6);
   EXPECT_GT(scroll->ContentOffset(), before + 100);
 
-#ifdef MJ_HAVE_TWEENS
   Node* gem = canvas->Find("Safe/Gem");
   const float x0 = gem->anchoredPosition.x;
   Headless::Step(20);
   EXPECT_NE(gem->anchoredPosition.x, x0) << "the looping sequence runs";
-#endif
   Engine::Reset();  // its sound source goes before the mixer's statics
 }
 
