@@ -12,6 +12,9 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
+#ifdef MJ_HAVE_TOAST
+#include "app/toast/ToastHost.h"
+#endif
 #include "online/GiftCodePanel.h"
 #include "online/OnlineShell.h"
 #include "core/Balance.h"
@@ -360,5 +363,27 @@ TEST_F(ShellTest, TheGalleryShowsWonLevelsAwakeAndTheRestLocked) {
   ASSERT_TRUE(Click("Modals/Modal Portrait Gallery/Body/Grid/Viewport/Content/Memory1"));
   EXPECT_EQ(Modal::Count(), 2u);
 }
+
+}  // namespace AppTest
+
+namespace AppTest {
+
+#ifdef MJ_HAVE_TOAST
+// The coin toast reaches the toast host through the shell's start-up: gains merge into one toast.
+TEST_F(ShellTest, CoinGainsMergeIntoOneToast) {
+  LaunchHome();
+  ASSERT_TRUE(Inventory::Grant({Reward{ItemIds::Coin, 30}}, "test"));
+  Frame();
+  ASSERT_TRUE(Inventory::Grant({Reward{ItemIds::Coin, 50}}, "test"));
+  Frame();
+  ASSERT_TRUE(ToastHost::HasInstance());
+  std::vector<std::string> coinToasts;
+  for (const auto& e : ToastHost::Instance()->Visible())
+    if (e->options.mergeKey == "coin") coinToasts.push_back(e->text);
+  for (const auto& e : ToastHost::Instance()->Queued())
+    if (e->options.mergeKey == "coin") coinToasts.push_back(e->text);
+  EXPECT_EQ(coinToasts, std::vector<std::string>{"coin +80"});
+}
+#endif
 
 }  // namespace AppTest
