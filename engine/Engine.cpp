@@ -15,8 +15,10 @@
 #include "engine/RectClip.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
-#include "engine/tween/Tweens.h"
 #include "engine/audio/AudioDevice.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 
@@ -422,6 +424,7 @@ void Engine::LoadScene() {
 void Engine::NotifyPause(bool paused) {
   if (Application::paused == paused) return;
   Application::paused = paused;
+  AudioMixer::SetPaused(paused);
   ForEachLive([&](Component* c) { c->OnApplicationPause(paused); }, registry.size());
   Application::Paused.Raise(paused);
 }
@@ -429,6 +432,7 @@ void Engine::NotifyPause(bool paused) {
 void Engine::NotifyQuit() {
   ForEachLive([](Component* c) { c->OnApplicationQuit(); }, registry.size());
   Application::Quitting.Raise();
+  PlayerPrefs::Save();  // after the quit handlers, which may still set preferences
 }
 
 void Engine::Reset() {
@@ -441,6 +445,8 @@ void Engine::Reset() {
   doomedComponents.clear();
   registry.clear();
   SceneChanged.Clear();
+  AudioMixer::Reset();  // after the nodes, so the sources they held are gone
+  PlayerPrefs::Reset();
   for (auto& hook : resetHooks) hook();
   Time::Reset();
   Input::Reset();

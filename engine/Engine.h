@@ -40,15 +40,18 @@ class Engine {
   static void LoadScene();
   static inline Event<> SceneChanged;
 
-  // Host notices, forwarded to every active component and to Application's events.
+  // Host notices, forwarded to every active component and to Application's events. A pause
+  // also pauses the mixer; quitting flushes the preference store after the quit handlers.
   static void NotifyPause(bool paused);
   static void NotifyQuit();
 
   // Frees everything marked by Destroy now (the frame loop does this in step 7).
   static void FlushDestroyed();
-  // Destroys every node and resets Time, Input, Screen, Application: a clean start for tests.
+  // Kills every tween, destroys every node, resets the mixer (voices stopped, volume 1, not
+  // paused), forgets the preference store's memory (unsaved changes too: save first), runs the
+  // hooks, then resets Time, Input, Screen, Application: a clean start for tests.
   static void Reset();
-  // Hook run by Reset for the other engine services (tweens, audio ...).
+  // Run by Reset for services above the engine that want the same clean start.
   static inline std::vector<std::function<void()>> resetHooks;
 
   static bool InFrame() { return inFrame; }

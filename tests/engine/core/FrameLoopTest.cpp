@@ -1,13 +1,21 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Paths.h"
 #include "engine/Time.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioMixer.h"
+#include "engine/audio/AudioSource.h"
 #include "engine/headless/Headless.h"
+#include "engine/prefs/PlayerPrefs.h"
+#include "engine/tween/Tweens.h"
 
 namespace {
 
@@ -143,6 +151,70 @@ TEST_F(FrameLoop, FindByPathAndSiblingOrder) {
   coins->SetParent(root);
   EXPECT_EQ(root->Find("Coins"), coins);
   EXPECT_TRUE(coins->ActiveInHierarchy());
+}
+
+// The engine's own services follow its reset and the host's notices.
+class EngineServices : public FrameLoop {
+ protected:
+  void SetUp() override {
+    dir = std::filesystem::temp_directory_path() / ("mj-engine-services-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    Paths::SetDataDirOverride(dir);
+    FrameLoop::SetUp();
+  }
+  void TearDown() override {
+    Engine::Reset();
+    Paths::SetDataDirOverride({});
+    std::filesystem::remove_all(dir);
+  }
+  std::filesystem::path dir;
+};
+
+TEST_F(EngineServices, ResetKillsTweensAndResetsTheMixerAndThePreferenceStore) {
+  float value = 0;
+  Tweens::Float(0, 1, 10, [&](float v) { value = v; });
+  AudioMixer::SetMasterVolume(0.25f);
+  AudioMixer::SetPaused(true);
+  PlayerPrefs::SetInt("unsaved", 5);
+  ASSERT_EQ(Tweens::ActiveTweens(), 1);
+  Engine::Reset();
+  EXPECT_EQ(Tweens::ActiveTweens(), 0);
+  EXPECT_FLOAT_EQ(AudioMixer::MasterVolume(), 1.0f);
+  EXPECT_FALSE(AudioMixer::Paused());
+  EXPECT_FALSE(PlayerPrefs::HasKey("unsaved")) << "forgotten, and read again from the data directory";
+}
+
+TEST_F(EngineServices, PauseHoldsTheMixerAndResumeLetsItGoOn) {
+  AudioSource source;
+  source.SetClip(AudioClip::Create("hum", std::vector<float>(44100, 0.1f), 44100));
+  source.SetLoop(true);
+  source.Play();
+  Headless::Step(6);
+  const float before = source.Time();
+  EXPECT_GT(before, 0.05f);
+  Engine::NotifyPause(true);
+  EXPECT_TRUE(AudioMixer::Paused());
+  Headless::Step(6);
+  EXPECT_FLOAT_EQ(source.Time(), before);
+  Engine::NotifyPause(false);
+  EXPECT_FALSE(AudioMixer::Paused());
+  Headless::Step(6);
+  EXPECT_GT(source.Time(), before);
+}
+
+struct QuitWriter : Component {
+  void OnApplicationQuit() override { PlayerPrefs::SetString("lastWords", "goodnight"); }
+};
+
+TEST_F(EngineServices, QuitSavesWhatTheQuitHandlersSet) {
+  Node::Create("Q")->AddComponent<QuitWriter>();
+  PlayerPrefs::SetInt("level", 7);
+  Engine::NotifyQuit();
+  EXPECT_TRUE(std::filesystem::exists(PlayerPrefs::FilePath()));
+  PlayerPrefs::Reset();  // read back from the file
+  EXPECT_EQ(PlayerPrefs::GetInt("level"), 7);
+  EXPECT_EQ(PlayerPrefs::GetString("lastWords"), "goodnight");
 }
 
 }  // namespace
