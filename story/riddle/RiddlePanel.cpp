@@ -129,15 +129,24 @@ RiddlePanel::DialogPtr RiddlePanel::Open(const Story::Riddle* riddle) {
   heading->GetNode()->name = "Clues";
   Ui::Place(heading, {0.5f, 1}, {0, -420}, {600, 60});
 
-  float y = -510;
+  // Rows 130 apart put the answers below the plate from the fourth clue on (the shipped doors
+  // have five or six): then the rows share the band between the heading and answers kept
+  // inside the plate.
+  const auto n = static_cast<float>(riddle->clues.size());
+  float pitch = 130, rowHeight = 116, y = -510, areaY = -130 * n - 810;
+  if (areaY - 260 < -ClueFitBottom) {
+    pitch = ClueBand / n;
+    rowHeight = std::min(116.f, pitch - 12);
+    y = ClueBandTop - rowHeight / 2;
+    areaY = -ClueFitBottom + 260;
+  }
   for (const auto& clue : riddle->clues) {
-    ClueRow(body, clue, 0, y);
-    y -= 130;
+    ClueRow(body, clue, 0, y)->sizeDelta.y = rowHeight;
+    y -= pitch;
   }
 
-  const auto n = static_cast<float>(riddle->clues.size());
   Node* area = Ui::Rect("Answers", body);
-  Ui::Place(area, {0.5f, 1}, {0, -130 * n - 810}, {900, 520});
+  Ui::Place(area, {0.5f, 1}, {0, areaY}, {900, 520});
   if (IsSolved(riddle)) {
     Solved(area, riddle);
   } else if (riddle->Last() < Level()) {
@@ -152,7 +161,7 @@ RiddlePanel::DialogPtr RiddlePanel::Open(const Story::Riddle* riddle) {
   return dialog;
 }
 
-void RiddlePanel::ClueRow(Node* body, const Story::Clue& clue, float x, float y) {
+Node* RiddlePanel::ClueRow(Node* body, const Story::Clue& clue, float x, float y) {
   const bool lit = ClueLit(clue);
   Image* row = Ui::Round(body, "Clue", Ui::Fill(), (lit ? Theme::PanelInner : Theme::NightDeep).WithAlpha(0.9f), 26);
   Ui::Place(row, {0.5f, 1}, {x, y}, {880, 116});
@@ -165,6 +174,7 @@ void RiddlePanel::ClueRow(Node* body, const Story::Clue& clue, float x, float y)
   Ui::Stretch(text);
   text->SetMargins(110, 8, 30, 8);
   AutoSize(text, 20, text->fontSize);
+  return row->GetNode();
 }
 
 void RiddlePanel::Answers(const DialogPtr& dialog, Node* area, const Story::Riddle* riddle) {

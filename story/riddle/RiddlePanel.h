@@ -26,6 +26,9 @@ class RiddlePanel {
  public:
   static constexpr float OpenDelay = 0.9f;
   static constexpr int SeedMul = 7919, SeedAdd = 17;
+  // Door panels with more clues than fit: the answers end ClueFitBottom below the body's top and
+  // the rows share the ClueBand units below ClueBandTop.
+  static constexpr float ClueFitBottom = 1520, ClueBandTop = -452, ClueBand = 508;
 
   // A narrow handle on one open dialog frame.
   struct Dialog {
@@ -56,7 +59,8 @@ class RiddlePanel {
   static std::string RoomName(const Story::Riddle& riddle);
   // The door panel, named "Riddle " + id; null for no riddle or no frame.
   static DialogPtr Open(const Story::Riddle* riddle);
-  static void ClueRow(Node* body, const Story::Clue& clue, float x, float y);
+  // One clue row (880 x 116) at (x, y) from the body's top centre; returns its node.
+  static Node* ClueRow(Node* body, const Story::Clue& clue, float x, float y);
   static void Answers(const DialogPtr& dialog, Node* area, const Story::Riddle* riddle);
   // The right answer was picked (`at`: its button).
   static void Solve(const DialogPtr& dialog, Node* area, const Story::Riddle* riddle, Node* at);

@@ -167,6 +167,40 @@ TEST_F(RiddlePanelTest, TheDoorPanelFrameInscriptionAndClues) {
   EXPECT_EQ(At(d, "Answers")->anchoredPosition, (Vector2{0, -1200}));
 }
 
+// The shipped doors carry five or six clues: rows 130 apart would push the answers off the plate,
+// so the rows share the band above answers kept inside it.
+TEST_F(RiddlePanelTest, ManyCluesStillLeaveTheAnswersOnThePlate) {
+  for (int n : {4, 5, 6, 8}) {
+    SCOPED_TRACE(n);
+    std::string clues;
+    for (int k = 0; k < n; ++k) clues += std::string(k ? "," : "") + R"({"level":0,"text":"A clue."})";
+    Story::UseJson(R"({"riddles":[{"id":5,"levels":[1],"text":"T","answer":"A","options":["A","B","C"],"clues":[)" +
+                   clues + "]}]}");
+    SetLevel(2);
+    auto d = RiddlePanel::Open(&Story::Riddles()[0]);
+    std::vector<Node*> rows;
+    for (const auto& c : d->Body()->Children())
+      if (c->name == "Clue") rows.push_back(c.get());
+    ASSERT_EQ(rows.size(), static_cast<size_t>(n));
+    float above = -452;  // the heading's bottom
+    for (Node* row : rows) {
+      const float top = row->anchoredPosition.y + row->sizeDelta.y / 2;
+      EXPECT_LE(top, above + 0.01f);
+      EXPECT_GE(row->sizeDelta.y, 40);
+      above = row->anchoredPosition.y - row->sizeDelta.y / 2;
+    }
+    Node* area = At(d, "Answers");
+    EXPECT_LE(area->anchoredPosition.y + 260, above);
+    EXPECT_GE(area->anchoredPosition.y - 260, -1560 + 30);
+    for (int i = 0; i < 3; ++i) {
+      Node* b = At(d, "Answers/Answer" + std::to_string(i));
+      EXPECT_GE(area->anchoredPosition.y + 260 + b->anchoredPosition.y - 68, -1560 + 30);
+    }
+    d->Close();
+    Headless::Step(1);
+  }
+}
+
 TEST_F(RiddlePanelTest, AnUnclearedChapterShowsOnlyTheHint) {
   struct Case {
     int id, level;
@@ -541,6 +575,13 @@ TEST_F(RiddlePanelTest, RendersTheDoorWithASealAndTheJournal) {
   ASSERT_TRUE(Headless::Screenshot("riddle_open.png", error)) << error;
   d->Close();
   Run(0.1f);
+  SetLevel(2);
+  SaveManager::Data().riddlesSolved.clear();
+  auto locked = RiddlePanel::Open(R(1));
+  Run(1);
+  ASSERT_TRUE(Headless::Screenshot("riddle_locked.png", error)) << error;
+  locked->Close();
+  Run(0.1f);
   SetLevel(10);
   SaveManager::Data().riddlesSolved = {1};
   auto j = RiddlePanel::Journal();
@@ -549,6 +590,26 @@ TEST_F(RiddlePanelTest, RendersTheDoorWithASealAndTheJournal) {
   std::vector<uint8_t> rgba;
   ASSERT_TRUE(Headless::Render(rgba, error)) << error;
   ASSERT_EQ(rgba.size(), 540u * 960u * 4u);
+  j->Close();
+  Run(0.1f);
+
+  // A shipped door with six clues, late in the game: sealed decoy, Pip's or the villain's taunt.
+  Story::Reset();
+  const Story::Riddle* shipped = nullptr;
+  for (const auto& r : Story::Riddles())
+    if (!shipped || r.clues.size() > shipped->clues.size()) shipped = &r;
+  ASSERT_NE(shipped, nullptr);
+  SetLevel(std::max(shipped->Last() + 1, 38));
+  auto s = RiddlePanel::Open(shipped);
+  for (int i = 0; i < 4; ++i)
+    if (Node* b = At(s, "Answers/Answer" + std::to_string(i)); b && b->Find("Face/Planted")) Press(b);
+  Run(1);
+  ASSERT_TRUE(Headless::Screenshot("riddle_shipped.png", error)) << error;
+  s->Close();
+  Run(0.1f);
+  RiddlePanel::Journal();
+  Run(1);
+  ASSERT_TRUE(Headless::Screenshot("riddle_shipped_journal.png", error)) << error;
 }
 
 }  // namespace
