@@ -68,7 +68,7 @@ class RiddlePanelTest : public RiddleWorld {
 std::vector<int> Expected(int id, int n) {
   std::vector<int> v(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) v[static_cast<size_t>(i)] = i;
-  SeededRandom g(id * 7919 + 17);
+  SeededRandom g(static_cast<int32_t>(static_cast<uint32_t>(id) * 7919u + 17u));  // 32-bit wrap
   for (int k = n; k >= 2; --k) {
     const int j = static_cast<int>(std::floor(k * (g.Next() / 2147483647.0)));
     std::swap(v[static_cast<size_t>(k - 1)], v[static_cast<size_t>(j)]);
