@@ -10,12 +10,8 @@
 #include "app/Notify.h"
 #include "app/Scenery.h"
 #include "app/Screens.h"
-#ifdef MJ_HAVE_STORY_SCREEN
-#include "story/screen/StoryScreen.h"
-using StoryScene = StoryScreen;
-#else
-using StoryScene = PlainStoryScreen;
-#endif
+#include "app/fx/Fx.h"
+#include "app/toast/Toast.h"
 #include "core/Balance.h"
 #include "engine/Application.h"
 #include "engine/Camera.h"
@@ -35,12 +31,8 @@ using StoryScene = PlainStoryScreen;
 #include "online/StoreCatalogService.h"
 #include "save/CoinToast.h"
 #include "save/SaveManager.h"
-#ifdef MJ_HAVE_TOAST
-#include "app/toast/Toast.h"
-#endif
-#ifdef MJ_HAVE_FX
-#include "app/fx/Fx.h"
-#endif
+#include "story/riddle/RiddlePanel.h"
+#include "story/screen/StoryScreen.h"
 
 namespace {
 
@@ -48,11 +40,7 @@ namespace {
 class AppShell final : public OnlineShell {
  public:
   void ShowToast(const std::string& text, const std::string& mergeKey) override { Notify::Toast(text, mergeKey); }
-  void HideAllToasts() override {
-#ifdef MJ_HAVE_TOAST
-    Toast::HideAll();
-#endif
-  }
+  void HideAllToasts() override { Toast::HideAll(); }
   bool IsBootScreenShown() override { return App::I && App::I->CurrentAs<BootScreen>() != nullptr; }
   void ShowBootScreen() override {
     if (App::I) App::I->ShowBoot();
@@ -65,6 +53,31 @@ class AppShell final : public OnlineShell {
 
 bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
+// The riddle panels open in the shell's dialog frame and hand a solved door back to the
+// controller.
+void InstallRiddleHooks() {
+  RiddlePanel::OpenDialog = [](const std::string& title, Color accent, Vector2 size, bool dismissable) {
+    Modal* m = Modal::Open(title, accent, size, dismissable);
+    auto d = std::make_shared<RiddlePanel::Dialog>();
+    d->root = m->GetNode();
+    d->body = m->Body();
+    Ref<Modal> ref = m;
+    d->close = [ref] {
+      if (Modal* x = ref.Get()) x->Close();
+    };
+    d->setDismissable = [ref](bool on) {
+      if (Modal* x = ref.Get()) {
+        x->Dismissable = on;
+        // A dialog that may not be dismissed shows no close button.
+        if (Node* c = x->Body() ? x->Body()->Find("Close") : nullptr) c->SetActive(on);
+      }
+    };
+    return d;
+  };
+  RiddlePanel::AfterRiddle = [](const Story::Riddle* riddle) {
+    if (App::I) App::I->AfterRiddle(riddle);
+  };
+}
 
 }  // namespace
 
@@ -128,19 +141,14 @@ void App::Build() {
   m->Stretch();
   screens = s;
   modals = m;
-#ifdef MJ_HAVE_FX
   Fx::Layer = m;
-#endif
+  InstallRiddleHooks();
 
-#ifdef MJ_HAVE_STORY_SCREEN
   StoryScreen::Backdrop = [](Node* screen, bool home) { return Scenery::Build(screen, home); };
-#endif
 
   SaveManager::Load();
   CoinToast::Install();
-#ifdef MJ_HAVE_TOAST
   Toast::InstallCoinToast();
-#endif
   StoreCatalogService::LoadLocal();
   Sfx::Init(root);
 }
@@ -180,17 +188,11 @@ int App::Level() { return std::clamp(SaveManager::Data().level, 1, Balance::Leve
 
 bool App::AllCleared() { return SaveManager::Data().level > Balance::Levels; }
 
-bool App::Solved(const Story::Riddle* riddle) {
-  return riddle && Contains(SaveManager::Data().riddlesSolved, riddle->id);
-}
+bool App::Solved(const Story::Riddle* riddle) { return Story::RiddleSolved(riddle); }
 
-bool App::ClueLit(const Story::Clue& clue) { return clue.level <= 0 || clue.level < SaveManager::Data().level; }
+bool App::ClueLit(const Story::Clue& clue) { return Story::ClueLit(clue); }
 
-const Story::Riddle* App::PendingRiddle() {
-  for (const auto& r : Story::Riddles())
-    if (!Solved(&r) && r.Last() < SaveManager::Data().level) return &r;
-  return nullptr;
-}
+const Story::Riddle* App::PendingRiddle() { return Story::PendingRiddle(); }
 
 bool App::LevelOpen(int level) {
   if (SaveManager::Data().level < level) return false;
@@ -231,15 +233,15 @@ void App::StartLevel(int level, bool story) {
       if (interlude.before != L || Contains(data.seenInterludes, L)) continue;
       data.seenInterludes.push_back(L);
       SaveManager::Save("interlude");
-      Show<StoryScene>("Story")->Play(interlude.lines, std::max(L - 1, 1), interlude.card.title, interlude.card.scene,
-                                       [L] { App::I->StartLevel(L, true); }, false);
+      Show<StoryScreen>("Story")->Play(interlude.lines, std::max(L - 1, 1), interlude.card.title, interlude.card.scene,
+                                        [L] { App::I->StartLevel(L, true); }, false);
       return;
     }
   }
   const Story::Level* entry = Story::For(L);
   if (entry && story && !entry->intro.empty()) {
-    Show<StoryScene>("Story")->Play(entry->intro, L, entry->chapter, entry->scene,
-                                     [L] { App::I->StartLevel(L, false); }, true);
+    Show<StoryScreen>("Story")->Play(entry->intro, L, entry->chapter, entry->scene,
+                                      [L] { App::I->StartLevel(L, false); }, true);
     return;
   }
   GameScreen* game = Show<GameScreen>("Game");
@@ -256,8 +258,8 @@ void App::StartLevel(int level, bool story) {
 void App::PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
                    std::function<void()> done, const std::string& name) {
   const Story::Card card = Story::CardFor(cardKey);
-  Show<StoryScene>("Story")->Play(lines, portraitLevel, ReplaceAll(card.title, "{name}", name), card.scene,
-                                   std::move(done), false);
+  Show<StoryScreen>("Story")->Play(lines, portraitLevel, ReplaceAll(card.title, "{name}", name), card.scene,
+                                    std::move(done), false);
 }
 
 void App::AfterRiddle(const Story::Riddle* riddle) {
@@ -362,10 +364,7 @@ void App::Reset() {
   GameScreen::LoadText = nullptr;
   Modal::Reset();
   Notify::Reset();
-#ifdef MJ_HAVE_TOAST
   Toast::Reset();
-#endif
-#ifdef MJ_HAVE_FX
   Fx::Layer.Reset();
-#endif
+  RiddlePanel::Reset();
 }

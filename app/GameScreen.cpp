@@ -7,7 +7,6 @@
 #include <thread>
 
 #include "app/App.h"
-#include "app/AppFx.h"
 #include "app/AppUtil.h"
 #include "app/Modal.h"
 #include "app/Modals.h"
@@ -15,6 +14,7 @@
 #include "app/PieceView.h"
 #include "app/SandView.h"
 #include "app/Scenery.h"
+#include "app/fx/Fx.h"
 #include "core/Balance.h"
 #include "core/Errors.h"
 #include "engine/Button.h"
@@ -606,7 +606,7 @@ void GameScreen::Win() {
   else
     SaveManager::Save("level_win");
   Sfx::Play("win", 1, 1);
-  if (TurboSteps < 1 && play) AppFx::StarBurst(play.Get(), 10, 320);
+  if (TurboSteps < 1 && play) Fx::StarBurst(play.Get(), 10, 320);
   Ref<GameScreen> self = this;
   Tweens::DelayedCall(0.6f, [self] {
     GameScreen* g = self.Alive() ? self.Get() : nullptr;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "app/App.h"
-#include "app/AppFx.h"
+#include "app/fx/Fx.h"
 #include "engine/Graphic.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
@@ -40,7 +40,7 @@ Modal* Modal::Open(const std::string& title, Color accent, Vector2 size, bool di
     Ui::Place(close, {1, 1}, {-10, -4}, {110, 110});
     Ui::At(Ui::Icon(Ui::Face(close), "Close", 58, Color::White()), {0.5f, 0.5f}, {0, 0});
   }
-  AppFx::PopIn(body);
+  Fx::PopIn(body);
   stack.push_back(modal);
   return modal;
 }
@@ -86,7 +86,7 @@ void Modal::Close() {
     if (Node* n = ref.Get()) Node::Destroy(n);
   };
   if (Node* b = body.Get())
-    AppFx::PopOut(b, destroy);
+    Fx::PopOut(b, destroy);
   else
     destroy();
 }

@@ -3,11 +3,11 @@
 #include <cmath>
 
 #include "app/App.h"
-#include "app/AppFx.h"
 #include "app/AppUtil.h"
 #include "app/GameScreen.h"
 #include "app/Modal.h"
 #include "app/Notify.h"
+#include "app/fx/Fx.h"
 #include "core/Balance.h"
 #include "engine/Application.h"
 #include "engine/Button.h"
@@ -19,9 +19,6 @@
 #include "look/Theme.h"
 #include "look/Ui.h"
 #include "online/GiftCodePanel.h"
-#ifdef MJ_HAVE_STORY_SCREEN
-#include "story/screen/LivePortrait.h"
-#endif
 #include "online/OnlineShell.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
@@ -31,6 +28,7 @@
 #include "save/ItemIds.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
+#include "story/screen/LivePortrait.h"
 
 const std::array<std::string_view, 2> Modals::ItemNames{"Pip's Hint", "Rewind"};
 const std::array<std::string_view, 2> Modals::ItemIcons{"Hint", "Hourglass"};
@@ -196,7 +194,7 @@ Modal* Modals::Shop(std::function<void()> changed) {
       if (!Inventory::Grant({Reward{ItemIds::FromSlot(k), 1}}, "shop_item", [price](SaveData& d) { d.coins -= price; }))
         return;
       Sfx::Play("coin");
-      if (Node* c = cardRef.Get()) AppFx::StarBurst(c, 8, 200);
+      if (Node* c = cardRef.Get()) Fx::StarBurst(c, 8, 200);
     }, 40, true);
     buy->name = "BuyItem" + std::to_string(k);
     Ui::Place(buy, {0, 0}, {270, 58}, {210, 84});
@@ -360,15 +358,6 @@ namespace {
 
 bool Has(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
-std::shared_ptr<Sprite> PortraitSprite(int level) {
-#ifdef MJ_HAVE_STORY_SCREEN
-  return LivePortrait::BaseSprite(level);
-#else
-  (void)level;
-  return nullptr;
-#endif
-}
-
 }  // namespace
 
 Modal* Modals::Album() {
@@ -396,7 +385,7 @@ Modal* Modals::Album() {
     tile->name = "Memory" + std::to_string(L);
     Ui::Place(tile, {0.5f, 1}, {(i % 3 - 1) * 296.f, -(i / 3) * 276.f - 145}, {270, 250});
     Node* face = Ui::Face(tile);
-    const auto sprite = PortraitSprite(L);
+    const auto sprite = LivePortrait::BaseSprite(L);
     Image* thumb = Ui::Stretch(Ui::Img(face, "Thumb", sprite ? sprite : Ui::White(),
                                        awake && sprite ? Color::White() : Theme::NightDeep),
                                10);
@@ -404,9 +393,7 @@ Modal* Modals::Album() {
     if (!awake) {
       Ui::At(Ui::Icon(face, "Lock", 80, Color::White()), {0.5f, 0.5f}, {0, 0});
     } else if (!sprite) {
-#ifdef MJ_HAVE_STORY_SCREEN
       Ui::Stretch(Ui::Text(face, LivePortrait::Key(L), 30, Theme::TextMuted, Label::Align::Center));
-#endif
     }
     if (Has(d.trustEndings, L)) Ui::At(Ui::Icon(face, "Candle", 56, Theme::Candle), {1, 1}, {-36, -36});
   }
@@ -419,9 +406,7 @@ Modal* Modals::ViewMemory(int level) {
   Node* body = m->Body();
   Node* stage = Ui::Rect("Stage", body);
   Ui::Place(stage, {0.5f, 1}, {0, -640}, {900, 940});
-#ifdef MJ_HAVE_STORY_SCREEN
   LivePortrait::Create(stage, level, {880, 920}, true, true);
-#endif
   if (entry) {
     const bool trusted = Has(SaveManager::Data().trustEndings, level) && !entry->outroTrust.empty();
     const auto& lines = trusted ? entry->outroTrust : entry->outro;

@@ -17,6 +17,7 @@
 #include "look/Ui.h"
 #include "online/SdkBootstrap.h"
 #include "save/SaveManager.h"
+#include "story/riddle/RiddlePanel.h"
 
 namespace {
 
@@ -92,6 +93,8 @@ void HomeScreen::Start() {
               [] { Modals::Settings(); });
   NamedButton(safe, "GiftCode", "Gift code", Theme::Candle, 46, {0.5f, 0}, {200, 140}, {360, 110},
               [] { Modals::GiftCode(); });
+  NamedButton(safe, "Journal", "Journal", Theme::Candle, 40, {0, 1}, {130, -210}, {220, 110},
+              [] { RiddlePanel::Journal(); });
 }
 
 void HomeScreen::Update() {
@@ -106,9 +109,13 @@ void MapScreen::Start() {
   Node* safe = SafeRoot(root);
   Title(safe, "The Castle", -90, 90);
   NamedButton(safe, "Back", "Home", Theme::Plum, 44, {0, 1}, {120, -80}, {200, 100}, [] { App::I->ShowHome(); });
+  NamedButton(safe, "Journal", "Journal", Theme::Candle, 40, {1, 1}, {-130, -80}, {220, 100},
+              [] { RiddlePanel::Journal(); });
   Node* area = Ui::Rect("Levels", safe);
   area->Stretch(40, 40, 40, 200);
-  Node* content = Ui::Scroll(area, 10 * 190.f + 40);
+  const auto& riddles = Story::Riddles();
+  const float doorsTop = 10 * 190.f + 40;
+  Node* content = Ui::Scroll(area, doorsTop + static_cast<float>(riddles.size()) * 130 + 40);
   for (int L = 1; L <= Balance::Levels; ++L) {
     const int i = L - 1;
     const bool open = App::LevelOpen(L);
@@ -121,97 +128,18 @@ void MapScreen::Start() {
                           });
     (void)b;
   }
-}
-
-// ---- Story ----
-
-void PlainStoryScreen::Play(std::vector<Story::Line> l, int portrait, std::string chap, std::string, std::function<void()> d,
-                       bool) {
-  lines = std::move(l);
-  portraitLevel = portrait;
-  chapter = std::move(chap);
-  done = std::move(d);
-  index = 0;
-  if (built) ShowLine();
-}
-
-void PlainStoryScreen::Start() {
-  Node* root = GetNode();
-  Scenery::Build(root, false);
-  Node* safe = SafeRoot(root);
-  // The whole screen advances the scene.
-  Image* hit = Ui::Stretch(Ui::Img(safe, "Tap", Ui::White(), Color::Clear()));
-  hit->raycastTarget = true;
-  hit->GetNode()->AddComponent<Button>()->onClick.Subscribe([this] { Advance(); });
-  chapterText = Title(safe, chapter, -120, 70);
-  Node* box = Ui::LightPlate(safe, "Speech", Theme::Ruby, 1);
-  Ui::Place(box, {0.5f, 0}, {0, 520}, {980, 520});
-  Label* w = Ui::Text(box, "", 48, Theme::Ruby, Label::Align::TopLeft);
-  Ui::Place(w, {0.5f, 1}, {0, -60}, {880, 60});
-  who = w;
-  Label* t = Ui::Text(box, "", 42, Theme::Ink, Label::Align::TopLeft);
-  t->wordWrap = true;
-  Ui::Place(t, {0.5f, 1}, {0, -280}, {880, 330});
-  text = t;
-  Node* c = Ui::Rect("Choices", safe);
-  c->Stretch();
-  choices = c;
-  NamedButton(safe, "Skip", "Skip", Theme::Plum, 40, {1, 1}, {-130, -80}, {200, 96}, [this] { Finish(); });
-  built = true;
-  ShowLine();
-}
-
-void PlainStoryScreen::ShowLine() {
-  if (Node* c = choices.Get())
-    while (c->ChildCount() > 0) Node::DestroyImmediate(c->GetChild(0));
-  if (reply) {
-    if (Label* w = who.Get()) w->text = Story::Find(reply->who) ? Story::Find(reply->who)->name : reply->who;
-    if (Label* t = text.Get()) t->text = reply->text;
-    return;
+  // One door per riddle below the levels; the pending one is the door to solve.
+  const Story::Riddle* pending = Story::PendingRiddle();
+  for (size_t k = 0; k < riddles.size(); ++k) {
+    const Story::Riddle* r = &riddles[k];
+    const bool here = r == pending;
+    const std::string label = Story::RiddleSolved(r) ? RiddlePanel::RoomName(*r) + "  (open)"
+                              : here                 ? "Solve!  " + RiddlePanel::RoomName(*r)
+                                                     : RiddlePanel::RoomName(*r);
+    NamedButton(content, (here ? "Solve" : "Door") + std::to_string(r->id), label, here ? Theme::Go : Theme::Violet,
+                44, {0.5f, 1}, {0, -doorsTop - static_cast<float>(k) * 130 - 60}, {900, 110},
+                [r] { RiddlePanel::Open(r); });
   }
-  if (index >= lines.size()) {
-    Finish();
-    return;
-  }
-  const Story::Line& line = lines[index];
-  const Story::Character* c = Story::Find(line.who);
-  if (Label* w = who.Get()) w->text = c ? c->name : line.who;
-  if (Label* t = text.Get()) t->text = line.IsChoice() ? "" : line.text;
-  if (line.IsChoice() && choices) {
-    float y = 900;
-    for (const auto& option : *line.choice) {
-      Story::Option o = option;
-      NamedButton(choices.Get(), "Option", option.text, Theme::Violet, 38, {0.5f, 0}, {0, y}, {900, 110},
-                  [this, o] { Choose(o); });
-      y -= 130;
-    }
-  }
-}
-
-void PlainStoryScreen::Choose(const Story::Option& option) {
-  if (finished || index >= lines.size()) return;
-  Story::ApplyChoiceTrust(option, portraitLevel);
-  ++index;
-  if (option.reply) reply = *option.reply;
-  ShowLine();
-}
-
-void PlainStoryScreen::Advance() {
-  if (finished) return;
-  if (reply) {
-    reply.reset();
-    ShowLine();
-    return;
-  }
-  if (index < lines.size() && lines[index].IsChoice()) return;  // pick an answer first
-  ++index;
-  ShowLine();
-}
-
-void PlainStoryScreen::Finish() {
-  if (finished) return;
-  finished = true;
-  if (auto d = std::move(done)) d();
 }
 
 // ---- Reward ----
@@ -235,52 +163,11 @@ void RewardScreen::Begin(int lv, int c) {
     t->fontStyle = FontStyle::Italic;
     Ui::Place(t, {0.5f, 0.5f}, {0, 80}, {900, 400});
   }
-  NamedButton(safe, "Next", "Continue", Theme::Go, 60, {0.5f, 0}, {0, 420}, {600, 160}, [] { App::I->Continue(); });
+  if (const Story::Riddle* pending = Story::PendingRiddle())
+    NamedButton(safe, "Next", "Solve the Riddle!", Theme::Go, 58, {0.5f, 0}, {0, 420}, {600, 160},
+                [pending] { RiddlePanel::Open(pending); });
+  else
+    NamedButton(safe, "Next", "Continue", Theme::Go, 60, {0.5f, 0}, {0, 420}, {600, 160}, [] { App::I->Continue(); });
   NamedButton(safe, "Map", "Map", Theme::Violet, 48, {0.5f, 0}, {-170, 220}, {300, 120}, [] { App::I->ShowMap(); });
   NamedButton(safe, "Home", "Home", Theme::Plum, 48, {0.5f, 0}, {170, 220}, {300, 120}, [] { App::I->ShowHome(); });
-}
-
-// ---- Riddle door ----
-
-void RiddlePanel::Solve(const Story::Riddle* riddle) {
-  if (!riddle) return;
-  auto& solved = SaveManager::Data().riddlesSolved;
-  if (std::find(solved.begin(), solved.end(), riddle->id) == solved.end()) {
-    solved.push_back(riddle->id);
-    SaveManager::Save("riddle");
-  }
-  if (App::I) App::I->AfterRiddle(riddle);
-}
-
-Modal* RiddlePanel::Open(const Story::Riddle* riddle) {
-  if (!riddle) return nullptr;
-  Modal* m = Modal::Open(riddle->title.value_or(riddle->roomName.empty() ? "Riddle Door" : riddle->roomName),
-                         Theme::Violet, {1000, 1500}, true);
-  Node* body = m->Body();
-  Modals::Body(body, riddle->text, -170, 40);
-  float y = -420;
-  for (const auto& clue : riddle->clues) {
-    Label* l = Ui::Text(body, App::ClueLit(clue) ? clue.text : "...", 32, Theme::TextMuted, Label::Align::Center);
-    l->wordWrap = true;
-    Ui::Place(l, {0.5f, 1}, {0, y}, {880, 80});
-    y -= 86;
-  }
-  Ref<Modal> self = m;
-  float by = 120;
-  for (const auto& option : riddle->options) {
-    const bool right = option.text == riddle->answer;
-    Node* b = Ui::Button(body, option.text, Theme::Candle, [self, riddle, right] {
-      if (!right) {
-        Notify::Toast("The door stays shut.", "riddle");
-        Sfx::Play("deny");
-        return;
-      }
-      if (Modal* x = self.Get()) x->Close();
-      RiddlePanel::Solve(riddle);
-    }, 40, true);
-    b->name = "Answer";
-    Ui::Place(b, {0.5f, 0}, {0, by}, {800, 100});
-    by += 115;
-  }
-  return m;
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The screens around the puzzle in their first, plain form: boot (online start-up status and
-// retry), home (play, map, shop, settings), map (the 50 levels), story (a scene line by line,
-// with choices), reward (the restored portrait's outro and the way on), and the riddle door.
+// retry), home (play, map, shop, settings, gift code, journal), map (the 50 levels, the riddle
+// doors, the journal) and reward (the restored portrait's outro and the way on). The story scenes
+// are story/screen/'s StoryScreen; the doors and the journal are story/riddle/'s RiddlePanel.
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,34 +39,6 @@ class MapScreen : public AppScreen {
   void Start() override;
 };
 
-// The plain scene player, used when the dialogue screen of the story library is not built in.
-class PlainStoryScreen : public AppScreen {
- public:
-  // Plays `lines` under the chapter line `chapter`; `done` runs once at the end (or on skip).
-  void Play(std::vector<Story::Line> lines, int portraitLevel, std::string chapter, std::string scene,
-            std::function<void()> done, bool intro);
-  void Start() override;
-  // Shows the next line, or finishes.
-  void Advance();
-  size_t Index() const { return index; }
-  bool Done() const { return finished; }
-
- private:
-  void ShowLine();
-  void Finish();
-  void Choose(const Story::Option& option);
-  std::vector<Story::Line> lines;
-  int portraitLevel = 1;
-  std::string chapter;
-  std::function<void()> done;
-  size_t index = 0;
-  bool finished = false;
-  bool built = false;
-  std::optional<Story::Line> reply;
-  Ref<Label> who, text, chapterText;
-  Ref<Node> choices;
-};
-
 class RewardScreen : public AppScreen {
  public:
   void Begin(int level, int coins);
@@ -75,11 +47,4 @@ class RewardScreen : public AppScreen {
 
  private:
   int level = 0, coins = 0;
-};
-
-class RiddlePanel {
- public:
-  static Modal* Open(const Story::Riddle* riddle);
-  // Records the riddle as solved (once), saves and tells the controller.
-  static void Solve(const Story::Riddle* riddle);
 };

@@ -198,6 +198,14 @@ class Story {
 
   // --- Rules over the save record ------------------------------------------------------------
 
+  // Progress, read from the save afresh on every call (the controller and the riddle panels
+  // share these): a door is solved once its id is in riddlesSolved; a clue is lit once its
+  // level is cleared (or it has none); the pending door is the first unsolved one whose levels
+  // are all cleared, else null.
+  static bool RiddleSolved(const Riddle* riddle);
+  static bool ClueLit(const Clue& clue);
+  static const Riddle* PendingRiddle();
+
   // The player picked `option` in a scene of `level`: a positive trust goes to every receiver
   // the save's trust array holds, the save is written with "trust" when something changed, and
   // the receivers that gained are returned (empty when nothing changed).

@@ -1,4 +1,5 @@
-// The progression rules that change the save record: trust from choices, keepsakes.
+// The progression rules over the save record: door and clue progress, trust from choices,
+// keepsakes.
 #include <algorithm>
 #include <limits>
 
@@ -6,6 +7,20 @@
 #include "story/Story.h"
 
 // --- Rules over the save record --------------------------------------------------------------
+
+bool Story::RiddleSolved(const Riddle* riddle) {
+  if (!riddle) return false;
+  const auto& solved = SaveManager::Data().riddlesSolved;
+  return std::find(solved.begin(), solved.end(), riddle->id) != solved.end();
+}
+
+bool Story::ClueLit(const Clue& clue) { return clue.level <= 0 || clue.level < SaveManager::Data().level; }
+
+const Story::Riddle* Story::PendingRiddle() {
+  for (const auto& r : Riddles())
+    if (!RiddleSolved(&r) && r.Last() < SaveManager::Data().level) return &r;
+  return nullptr;
+}
 
 std::vector<int32_t> Story::ApplyChoiceTrust(const Option& option, int32_t level) {
   std::vector<int32_t> gained;

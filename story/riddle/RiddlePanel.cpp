@@ -78,22 +78,6 @@ RiddlePanel::DialogPtr OpenFrame(const std::string& title, Color accent, Vector2
 
 }  // namespace
 
-// ---- Predicates ----
-
-bool RiddlePanel::IsSolved(const Story::Riddle* riddle) {
-  if (!riddle) return false;
-  const auto& solved = SaveManager::Data().riddlesSolved;
-  return std::find(solved.begin(), solved.end(), riddle->id) != solved.end();
-}
-
-bool RiddlePanel::ClueLit(const Story::Clue& clue) { return clue.level <= 0 || clue.level < Level(); }
-
-const Story::Riddle* RiddlePanel::PendingRiddle() {
-  for (const auto& r : Story::Riddles())
-    if (!IsSolved(&r) && r.Last() < Level()) return &r;
-  return nullptr;
-}
-
 std::string RiddlePanel::RoomName(const Story::Riddle& riddle) {
   return riddle.roomName.empty() ? "Riddle " + std::to_string(riddle.id) : riddle.roomName;
 }
@@ -147,7 +131,7 @@ RiddlePanel::DialogPtr RiddlePanel::Open(const Story::Riddle* riddle) {
 
   Node* area = Ui::Rect("Answers", body);
   Ui::Place(area, {0.5f, 1}, {0, areaY}, {900, 520});
-  if (IsSolved(riddle)) {
+  if (Story::RiddleSolved(riddle)) {
     Solved(area, riddle);
   } else if (riddle->Last() < Level()) {
     Answers(dialog, area, riddle);
@@ -162,7 +146,7 @@ RiddlePanel::DialogPtr RiddlePanel::Open(const Story::Riddle* riddle) {
 }
 
 Node* RiddlePanel::ClueRow(Node* body, const Story::Clue& clue, float x, float y) {
-  const bool lit = ClueLit(clue);
+  const bool lit = Story::ClueLit(clue);
   Image* row = Ui::Round(body, "Clue", Ui::Fill(), (lit ? Theme::PanelInner : Theme::NightDeep).WithAlpha(0.9f), 26);
   Ui::Place(row, {0.5f, 1}, {x, y}, {880, 116});
   Ui::At(Ui::Icon(row->GetNode(), lit ? "Candle" : "Lock", 60, lit ? Theme::Candle : Theme::Muted), {0, 0.5f},
@@ -324,21 +308,21 @@ void RiddlePanel::TauntBubble::Hide() {
 
 bool RiddlePanel::Revealed(const Story::Riddle& riddle) {
   if (Level() >= riddle.First()) return true;
-  return std::any_of(riddle.clues.begin(), riddle.clues.end(), [](const Story::Clue& c) { return ClueLit(c); });
+  return std::any_of(riddle.clues.begin(), riddle.clues.end(), [](const Story::Clue& c) { return Story::ClueLit(c); });
 }
 
 float RiddlePanel::PageHeight(const Story::Riddle& riddle) {
   if (!Revealed(riddle)) return 130;
   float h = 64 * static_cast<float>(riddle.clues.size()) + 250;
-  if (IsSolved(&riddle) || PendingRiddle() == &riddle) h += 90;
+  if (Story::RiddleSolved(&riddle) || Story::PendingRiddle() == &riddle) h += 90;
   return h;
 }
 
 float RiddlePanel::JournalOffset() {
-  const Story::Riddle* target = PendingRiddle();
+  const Story::Riddle* target = Story::PendingRiddle();
   if (!target)
     for (const auto& r : Story::Riddles())
-      if (Revealed(r) && !IsSolved(&r)) {
+      if (Revealed(r) && !Story::RiddleSolved(&r)) {
         target = &r;
         break;
       }
@@ -355,7 +339,8 @@ RiddlePanel::DialogPtr RiddlePanel::Journal() {
   if (!dialog) return nullptr;
   Node* body = dialog->Body();
   const auto& riddles = Story::Riddles();
-  const auto opened = std::count_if(riddles.begin(), riddles.end(), [](const Story::Riddle& r) { return IsSolved(&r); });
+  const auto opened =
+      std::count_if(riddles.begin(), riddles.end(), [](const Story::Riddle& r) { return Story::RiddleSolved(&r); });
 
   Label* header = Ui::Text(body, "Doors opened " + std::to_string(opened) + " / " + std::to_string(riddles.size()), 38,
                            Theme::TextMuted, Label::Align::Center);
@@ -374,12 +359,12 @@ RiddlePanel::DialogPtr RiddlePanel::Journal() {
   float total = 0;
   for (const auto& r : riddles) total += PageHeight(r) + 20;
   Node* content = Ui::Scroll(pages, total);
-  const Story::Riddle* pending = PendingRiddle();
+  const Story::Riddle* pending = Story::PendingRiddle();
 
   float top = 0;
   for (const auto& r : riddles) {
     const Story::Riddle* riddle = &r;
-    const bool revealed = Revealed(r), solved = IsSolved(riddle);
+    const bool revealed = Revealed(r), solved = Story::RiddleSolved(riddle);
     const float h = PageHeight(r);
     Node* page = Ui::LightPlate(content, "Page" + std::to_string(r.id), solved ? Theme::Go : Theme::Gold);
     Ui::Place(page, {0.5f, 1}, {0, -(top + h / 2)}, {900, h});
@@ -402,7 +387,7 @@ RiddlePanel::DialogPtr RiddlePanel::Journal() {
 
     float y = -236;
     for (const auto& clue : r.clues) {
-      const bool lit = ClueLit(clue);
+      const bool lit = Story::ClueLit(clue);
       Label* row = Wrapped(page, lit ? "\xE2\x80\xA2 " + clue.text : "\xE2\x80\xA2 (Level " + std::to_string(clue.level) + ")",
                            28, lit ? Theme::Ink : Theme::Ink.WithAlpha(0.45f), Label::Align::Left);
       row->GetNode()->name = "Clue";

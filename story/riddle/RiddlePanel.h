@@ -72,10 +72,6 @@ class RiddlePanel {
   // The option indexes in the order the door shows them; the same on every opening and device.
   static std::vector<int> Order(const Story::Riddle& riddle);
 
-  // The progress predicates the panels read (the controller's rules, over the save).
-  static bool IsSolved(const Story::Riddle* riddle);
-  static bool ClueLit(const Story::Clue& clue);
-  static const Story::Riddle* PendingRiddle();
   // Journal: whether a page shows its riddle, how tall it is, and where the view opens.
   static bool Revealed(const Story::Riddle& riddle);
   static float PageHeight(const Story::Riddle& riddle);

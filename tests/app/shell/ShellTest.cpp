@@ -12,9 +12,7 @@
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
-#ifdef MJ_HAVE_TOAST
 #include "app/toast/ToastHost.h"
-#endif
 #include "online/GiftCodePanel.h"
 #include "online/OnlineShell.h"
 #include "core/Balance.h"
@@ -26,6 +24,7 @@
 #include "save/ItemIds.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
+#include "story/riddle/RiddlePanel.h"
 #include "tests/app/support/AppWorld.h"
 
 namespace AppTest {
@@ -319,6 +318,70 @@ TEST_F(ShellTest, ReplayPrologueClearsTheFlag) {
 
 namespace AppTest {
 
+// A pending door: Continue opens it in the shell's frame, the right answer takes the close button
+// away, and "Open the Door!" hands the riddle back to the controller, which goes on to the level.
+// The shipped script's first door with all its levels cleared, solved or not.
+void ReachFirstDoor(bool solved) {
+  const Story::Riddle& riddle = Story::Riddles().front();
+  SaveData& d = SaveManager::Data();
+  d.level = riddle.Last() + 1;
+  d.riddlesSolved.clear();
+  if (solved) d.riddlesSolved.push_back(riddle.id);
+}
+
+TEST_F(ShellTest, ContinueOpensThePendingDoorAndOpeningItGoesOn) {
+  LaunchHome();
+  if (Story::Riddles().empty()) GTEST_SKIP() << "the shipped script has no riddles";
+  const Story::Riddle& riddle = Story::Riddles().front();
+  ReachFirstDoor(false);
+  ASSERT_EQ(App::PendingRiddle(), &riddle);
+  App::I->ShowReward(riddle.Last(), 10);
+  Frames(2);
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Screens/Reward/Safe/Next")->GetComponentInChildren<Label>()->text,
+            "Solve the Riddle!");
+
+  App::I->Continue();
+  Frames(30);
+  const std::string door = "Modals/Riddle " + std::to_string(riddle.id);
+  ASSERT_NE(Engine::Find("[App]/Canvas/" + door), nullptr);
+  ASSERT_EQ(Modal::Count(), 1u);
+  EXPECT_TRUE(Modal::Top()->Dismissable);
+  Node* close = Engine::Find("[App]/Canvas/" + door + "/Body/Close");
+  ASSERT_NE(close, nullptr);
+  EXPECT_TRUE(close->ActiveSelf());
+
+  const std::vector<int> order = RiddlePanel::Order(riddle);
+  int right = -1;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (riddle.options[static_cast<size_t>(order[i])].text == riddle.answer) right = static_cast<int>(i);
+  ASSERT_GE(right, 0);
+  ASSERT_TRUE(Click(door + "/Body/Answers/Answer" + std::to_string(right)));
+  EXPECT_TRUE(App::Solved(&riddle));
+  EXPECT_FALSE(Modal::Top()->Dismissable);
+  EXPECT_FALSE(close->ActiveSelf());  // no close button on a dialog that may not be dismissed
+  Headless::PressBack();
+  Frame();
+  EXPECT_EQ(Modal::Count(), 1u);  // the back key cannot close it either
+
+  Frames(70);  // the reveal's pause
+  ASSERT_TRUE(Click(door + "/Body/Answers/OpenDoor"));
+  Frames(30);
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_EQ(App::I->CurrentAs<RewardScreen>(), nullptr);  // the controller went on
+  EXPECT_EQ(App::PendingRiddle(), nullptr);
+}
+
+// With the door solved, Continue goes on to the next level instead.
+TEST_F(ShellTest, ContinueWithNoPendingDoorStartsTheLevel) {
+  LaunchHome();
+  if (Story::Riddles().empty()) GTEST_SKIP() << "the shipped script has no riddles";
+  ReachFirstDoor(true);
+  App::I->Continue();
+  Frames(2);
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_TRUE(App::I->CurrentAs<GameScreen>() || Engine::Find("[App]/Canvas/Screens/Story"));
+}
+
 TEST_F(ShellTest, TheBackKeyClosesTheGiftCodePanelBeforeAnythingElse) {
   LaunchHome();
   Frame();  // the home screen builds itself when it starts
@@ -368,7 +431,6 @@ TEST_F(ShellTest, TheGalleryShowsWonLevelsAwakeAndTheRestLocked) {
 
 namespace AppTest {
 
-#ifdef MJ_HAVE_TOAST
 // The coin toast reaches the toast host through the shell's start-up: gains merge into one toast.
 TEST_F(ShellTest, CoinGainsMergeIntoOneToast) {
   LaunchHome();
@@ -384,6 +446,5 @@ TEST_F(ShellTest, CoinGainsMergeIntoOneToast) {
     if (e->options.mergeKey == "coin") coinToasts.push_back(e->text);
   EXPECT_EQ(coinToasts, std::vector<std::string>{"coin +80"});
 }
-#endif
 
 }  // namespace AppTest

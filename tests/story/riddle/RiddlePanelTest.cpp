@@ -544,7 +544,7 @@ TEST_F(RiddlePanelTest, TheJournalOpensAtThePendingRiddle) {
 TEST_F(RiddlePanelTest, TheJournalOpensAtTheFirstRevealedUnsolvedPage) {
   SetLevel(8);  // riddle 1 is pending no more (solved); riddle 3 reached but not cleared
   SaveManager::Data().riddlesSolved = {1};
-  EXPECT_EQ(RiddlePanel::PendingRiddle(), nullptr);
+  EXPECT_EQ(Story::PendingRiddle(), nullptr);
   EXPECT_EQ(RiddlePanel::JournalOffset(), 64 * 3 + 250 + 90 + 20 - 20);
   // Everything solved: nothing to point at, the top.
   SetLevel(51);

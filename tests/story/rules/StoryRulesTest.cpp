@@ -1,5 +1,5 @@
-// The rules that change the save record: trust from a picked answer, keepsakes on the reward
-// screen. Each test runs on a fresh record in a data folder of its own.
+// The rules over the save record: door and clue progress, trust from a picked answer, keepsakes
+// on the reward screen. Each test runs on a fresh record in a data folder of its own.
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -26,7 +26,11 @@ constexpr const char* Script = R"({
     {"level":2,"portrait":"p","characters":["bran"],"trust_need":3,"outro":[{"text":"plain"}]},
     {"level":3,"portrait":"p","characters":["ada"],"outro":[{"text":"no keepsake"}]},
     {"level":4,"portrait":"p","characters":["vex"],"keepsake_of":"vex","trust_need":1,
-     "outro":[{"text":"plain"}],"outro_trust":[{"text":"trusted"}]}]})";
+     "outro":[{"text":"plain"}],"outro_trust":[{"text":"trusted"}]}],
+  "riddles":[
+    {"id":1,"text":"a","answer":"A","options":["A","B"],"levels":[1,2],
+     "clues":[{"level":0,"text":"always"},{"level":2,"text":"after two"}]},
+    {"id":2,"text":"b","answer":"A","options":["A","B"],"levels":[3,4]}]})";
 
 class StoryRules : public ::testing::Test {
  protected:
@@ -92,6 +96,31 @@ TEST_F(StoryRules, TrustBeyondTheRecordIsDroppedAndReplaysAddAgain) {
   EXPECT_EQ(Story::ApplyChoiceTrust(Answer(5), 1), std::vector<int32_t>{0});
   EXPECT_EQ(Trust()[0], std::numeric_limits<int32_t>::max());
   EXPECT_TRUE(Story::ApplyChoiceTrust(Answer(5), 1).empty());  // already at the top
+}
+
+TEST_F(StoryRules, DoorProgressIsReadFromTheSave) {
+  const auto& riddles = Story::Riddles();
+  ASSERT_EQ(riddles.size(), 2u);
+  const Story::Riddle* first = &riddles[0];
+  const Story::Riddle* second = &riddles[1];
+  SaveManager::Data().level = 2;  // level 1 cleared, level 2 not yet
+  EXPECT_TRUE(Story::ClueLit(first->clues[0]));
+  EXPECT_FALSE(Story::ClueLit(first->clues[1]));
+  EXPECT_EQ(Story::PendingRiddle(), nullptr);
+
+  SaveManager::Data().level = 3;  // the first door's levels all cleared
+  EXPECT_TRUE(Story::ClueLit(first->clues[1]));
+  EXPECT_EQ(Story::PendingRiddle(), first);
+  EXPECT_FALSE(Story::RiddleSolved(first));
+
+  SaveManager::Data().riddlesSolved = {1};
+  SaveManager::Data().level = 5;
+  EXPECT_TRUE(Story::RiddleSolved(first));
+  EXPECT_FALSE(Story::RiddleSolved(nullptr));
+  EXPECT_EQ(Story::PendingRiddle(), second);
+  SaveManager::Data().riddlesSolved = {2, 1};
+  EXPECT_EQ(Story::PendingRiddle(), nullptr);
+  EXPECT_TRUE(saves.empty());  // reading progress never writes
 }
 
 TEST_F(StoryRules, KeepsakeEarnedOnceWithEnoughTrust) {
