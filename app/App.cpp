@@ -367,4 +367,5 @@ void App::Reset() {
   Toast::Reset();
   Fx::Layer.Reset();
   RiddlePanel::Reset();
+  GiftCodePanel::Reset();
 }

@@ -393,6 +393,39 @@ TEST_F(ShellTest, TheBackKeyClosesTheGiftCodePanelBeforeAnythingElse) {
   EXPECT_EQ(Modal::Top(), nullptr);  // not the quit dialog
 }
 
+// Over a dialog the panel still takes the key first; the dialog beneath stays.
+TEST_F(ShellTest, TheBackKeyClosesTheGiftCodePanelBeforeTheDialogBeneath) {
+  LaunchHome();
+  Modals::Settings();
+  Frames(30);
+  Modal* settings = Modal::Top();
+  ASSERT_NE(settings, nullptr);
+  GiftCodePanel::Open();
+  if (!GiftCodePanel::open) GTEST_SKIP() << "no gift-code panel template";
+  Frames(2);
+  Headless::PressBack();
+  Frame();
+  EXPECT_EQ(GiftCodePanel::BackHandledFrame, Time::frameCount);
+  Frames(30);
+  EXPECT_EQ(GiftCodePanel::open, nullptr);
+  EXPECT_EQ(Modal::Top(), settings);
+  EXPECT_FALSE(settings->Closing());
+  Headless::PressBack();  // now the dialog's turn
+  Frames(30);
+  EXPECT_EQ(Modal::Top(), nullptr);
+}
+
+// The shell's reset forgets the panel, so a stale frame number cannot swallow a later back key.
+TEST_F(ShellTest, ResetForgetsTheGiftCodePanel) {
+  LaunchHome();
+  GiftCodePanel::Open();
+  if (!GiftCodePanel::open) GTEST_SKIP() << "no gift-code panel template";
+  GiftCodePanel::BackHandledFrame = Time::frameCount;
+  App::Reset();
+  EXPECT_EQ(GiftCodePanel::open, nullptr);
+  EXPECT_EQ(GiftCodePanel::BackHandledFrame, -1);
+}
+
 }  // namespace AppTest
 
 namespace AppTest {
