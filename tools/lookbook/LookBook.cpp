@@ -10,7 +10,6 @@
 #include "engine/RawImage.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/headless/Headless.h"
-#include "engine/sdl/Offscreen.h"
 #include "look/Sfx.h"
 #include "look/TexArt.h"
 #include "look/TexGen.h"
@@ -57,9 +56,6 @@ class Sheet {
 
   bool Capture(const fs::path& file, std::string& error) {
     Headless::Step(2);  // start, lay out, notice sizes
-    // A fresh offscreen context per sheet: a resized offscreen GL window keeps drawing only into
-    // its first size.
-    Offscreen::Shutdown();
     if (Headless::Screenshot(file.string(), error)) return true;
     error = file.filename().string() + ": " + error;
     return false;
