@@ -209,6 +209,15 @@ TEST_F(ShellTest, ScreenshotsOnRequest) {
   Modal::CloseAll();
   Modals::Settings();
   shot("modal_settings");
+  Modal::CloseAll();
+  if (!Story::Riddles().empty()) {
+    SaveManager::Data().level = Story::Riddles().front().Last() + 1;
+    RiddlePanel::Open(App::PendingRiddle());
+    shot("modal_riddle");
+    Modal::CloseAll();
+    RiddlePanel::Journal();
+    shot("modal_journal");
+  }
 }
 
 }  // namespace AppTest
