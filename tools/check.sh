@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the sanitizer builds
-# (ASan+UBSan over the parsers and the save, TSan over the threaded code).
+# (ASan+UBSan over everything, TSan over the threaded code).
 # Installs what is missing first (tools/setup.sh). --quick runs the normal build only.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +26,6 @@ run() {
 
 run default
 if [ $quick -eq 0 ]; then
-  run asan '^(core|save|story|online)$'
+  run asan
   run tsan '^(engine|solve|online|app)$'
 fi

@@ -61,8 +61,9 @@ TEST_F(CrashSafetyTest, KilledWritersAlwaysLeaveTheLastOrTheInFlightSave) {
   const auto start = std::chrono::steady_clock::now();
   int32_t loaded = 0;  // the record the last check loaded
   int kills = 0, completed = 0;
-  // Thousands of saves over a few hundred kills, capped in time so a slow disk stays bearable.
-  while ((completed < 3000 || kills < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds(30)) {
+  // Thousands of saves over a few hundred kills. The cap only guards against a stuck disk: a busy
+  // machine (sanitizers, parallel tests) needs far longer than the usual few seconds.
+  while ((completed < 3000 || kills < 200) && std::chrono::steady_clock::now() - start < std::chrono::seconds(180)) {
     int fds[2];
     ASSERT_EQ(::pipe(fds), 0);
     const pid_t pid = ::fork();
