@@ -35,7 +35,7 @@ struct TextMaterial {
   float underlaySoftness = 0;  // kept; shadows are always hard
   bool operator==(const TextMaterial&) const = default;
 
-  static inline float StrokeScale = 0.25f;
+  static inline float StrokeScale = 0.2f;
 };
 
 class Label : public Graphic {

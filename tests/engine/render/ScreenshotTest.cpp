@@ -1,6 +1,7 @@
 // Real frames through SDL's offscreen driver: a known scene, a few pixels read back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <utility>
@@ -155,8 +156,14 @@ TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
     }
   ASSERT_GT(right - left, 14) << "a thick stem";
 
-  // In pixels: face grown by 0.2 x 100 x 0.25 = 5, outline 10 more, shadow 70 to the right.
-  ASSERT_FLOAT_EQ(TextMaterial::StrokeScale, 0.25f);
+  // Field units become pixels through the stroke scale: face grown by 0.2, outline 0.4 more,
+  // shadow 2.8 to the right, each times 100 (the font size) times the scale.
+  const float unit = 100 * TextMaterial::StrokeScale;
+  const int grow = static_cast<int>(std::lround(0.2f * unit));
+  const int outline = static_cast<int>(std::lround(0.4f * unit));
+  const int shift = static_cast<int>(std::lround(2.8f * unit));
+  ASSERT_GE(grow, 3);
+  ASSERT_GE(outline, 6);
   l->material.faceDilate = 0.2f;
   l->material.outlineWidth = 0.4f;
   l->material.outlineColor = {1, 0, 0, 1};
@@ -172,11 +179,11 @@ TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
     EXPECT_NEAR(got.b, want.b, 12) << what << " at " << x;
   };
   for (int x = mid - 3; x <= mid + 3; ++x) expect(x, {255, 255, 0, 255}, "face");
-  expect(left - 2, {255, 255, 0, 255}, "dilated face");
-  expect(left - 10, {255, 0, 0, 255}, "outline");
-  expect(right + 10, {255, 0, 0, 255}, "outline");
-  expect(left - 20, {0, 0, 255, 255}, "clear colour");
-  for (int x = mid + 67; x <= mid + 73; ++x) expect(x, {0, 255, 0, 255}, "shadow");
+  expect(left - grow / 2, {255, 255, 0, 255}, "dilated face");
+  expect(left - grow - outline / 2, {255, 0, 0, 255}, "outline");
+  expect(right + grow + outline / 2, {255, 0, 0, 255}, "outline");
+  expect(left - grow - outline - 8, {0, 0, 255, 255}, "clear colour");
+  for (int x = mid + shift - 3; x <= mid + shift + 3; ++x) expect(x, {0, 255, 0, 255}, "shadow");
 }
 
 // One offscreen context serves every size: after growing (and shrinking) it, the whole frame is
