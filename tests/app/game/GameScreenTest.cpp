@@ -20,21 +20,9 @@
 #include "save/Inventory.h"
 #include "save/ItemIds.h"
 #include "save/SaveManager.h"
-#include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
 
 namespace AppTest {
-
-namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MJ_TEST_DATA) + "/../fixtures/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 // Level 1 served from the fixture: four jars (0 and 1 free, 2 sealed with 2, 3 a small jar on the
 // bottom row between two stones), limit 12, solution 0:0,0 1:0,0 2:0,0 3:2,0.
@@ -42,15 +30,7 @@ class GameTest : public AppWorld {
  protected:
   void SetUp() override {
     AppWorld::SetUp();
-    Story::UseJson("{}");  // Pip's own words, not the shipped script's
-    const std::string level = Fixture("level_fixture.txt"), pic = Fixture("pic_fixture.txt");
-    GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
-      if (path == "Levels/level_01") return level;
-      if (path == "Levels/pic_01") return pic;
-      return std::nullopt;
-    };
-    LaunchHome();
-    g = StartGame(1);
+    g = StartFixtureLevel("level_fixture.txt");
     ASSERT_NE(g, nullptr);
   }
   // Shuffles the small jar along the bottom row without draining anything.
@@ -320,15 +300,7 @@ class StuckTest : public AppWorld {
  protected:
   void SetUp() override {
     AppWorld::SetUp();
-    Story::UseJson("{}");
-    const std::string level = Fixture("level_walled.txt"), pic = Fixture("pic_fixture.txt");
-    GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
-      if (path == "Levels/level_01") return level;
-      if (path == "Levels/pic_01") return pic;
-      return std::nullopt;
-    };
-    LaunchHome();
-    g = StartGame(1);
+    g = StartFixtureLevel("level_walled.txt");
     ASSERT_NE(g, nullptr);
   }
   GameScreen* g = nullptr;

@@ -1,6 +1,9 @@
 #include "tests/app/support/AppWorld.h"
 
+#include <fstream>
+#include <optional>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "app/App.h"
@@ -34,6 +37,13 @@
 namespace AppTest {
 
 namespace {
+
+std::string Fixture(const std::string& name) {
+  std::ifstream in(std::string(MJ_APP_FIXTURES) + "/" + name);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
 
 void ResetServices() {
   KestrelSDK::EngineMainThreadDispatcher::Reset();
@@ -103,6 +113,18 @@ GameScreen* AppWorld::StartGame(int level) {
   App::I->StartLevel(level, false);
   Frame();
   return Game();
+}
+
+GameScreen* AppWorld::StartFixtureLevel(const std::string& levelFixture) {
+  Story::UseJson("{}");
+  const std::string level = Fixture(levelFixture), pic = Fixture("pic_fixture.txt");
+  GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
+    if (path == "Levels/level_01") return level;
+    if (path == "Levels/pic_01") return pic;
+    return std::nullopt;
+  };
+  LaunchHome();
+  return StartGame(1);
 }
 
 GameScreen* AppWorld::Game() const { return App::I ? App::I->CurrentAs<GameScreen>() : nullptr; }

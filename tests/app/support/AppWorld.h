@@ -34,6 +34,9 @@ class AppWorld : public ::testing::Test {
 
   // StartLevel(level, false) on the controller; the game screen shown.
   GameScreen* StartGame(int level);
+  // Serves level 1 from the fixture file `levelFixture` (with the fixture picture), launches to
+  // the home screen and starts it; Pip speaks his own words, not the shipped script's.
+  GameScreen* StartFixtureLevel(const std::string& levelFixture);
   GameScreen* Game() const;
 
   // A point of the board (canvas units, origin bottom-left, y up) in window pixels.

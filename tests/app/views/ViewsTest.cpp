@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "app/GameScreen.h"
 #include "app/PieceView.h"
@@ -12,19 +10,11 @@
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "engine/RawImage.h"
-#include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
 
 namespace AppTest {
 
 namespace {
-
-std::string Fixture(const std::string& name) {
-  std::ifstream in(std::string(MJ_TEST_DATA) + "/../fixtures/" + name);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
 
 int CountNamed(const Node* n, const std::string& name) {
   int count = 0;
@@ -39,15 +29,7 @@ class ViewsTest : public AppWorld {
  protected:
   void SetUp() override {
     AppWorld::SetUp();
-    Story::UseJson("{}");
-    const std::string level = Fixture("level_shapes.txt"), pic = Fixture("pic_fixture.txt");
-    GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
-      if (path == "Levels/level_01") return level;
-      if (path == "Levels/pic_01") return pic;
-      return std::nullopt;
-    };
-    LaunchHome();
-    g = StartGame(1);
+    g = StartFixtureLevel("level_shapes.txt");
     ASSERT_NE(g, nullptr);
   }
   GameScreen* g = nullptr;
