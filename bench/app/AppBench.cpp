@@ -62,15 +62,20 @@ void BM_GameFrameWhileDraining(benchmark::State& state) {
 }
 BENCHMARK(BM_GameFrameWhileDraining)->Arg(1)->Arg(20)->Arg(45)->Unit(benchmark::kMicrosecond);
 
-// The stuck check's search (1500 states) on each level's opening position, settled.
-void BM_StuckCheck(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
+// A shipped level's opening position with its sand settled.
+Round SettledOpening(int level) {
   char nn[8];
   std::snprintf(nn, sizeof nn, "%02d", level);
   const auto pic = Picture::Parse(Resources::LoadText(std::string("Levels/pic_") + nn).value_or(""));
   const auto data = LevelData::Parse(Resources::LoadText(std::string("Levels/level_") + nn).value_or(""));
   Round r = Round::FromLevel(data, pic);
   r.Settle(20000);
+  return r;
+}
+
+// The stuck check's search (1500 states) on each level's opening position, settled.
+void BM_StuckCheck(benchmark::State& state) {
+  Round r = SettledOpening(static_cast<int>(state.range(0)));
   for (auto _ : state) {
     Solver solver;
     solver.MaxStates = GameScreen::StuckStates;
@@ -81,13 +86,7 @@ BENCHMARK(BM_StuckCheck)->DenseRange(5, 50, 5)->Arg(1)->Unit(benchmark::kMillise
 
 // The same a few moves in, where more cells are free: each move is the search's own best.
 void BM_StuckCheckMidGame(benchmark::State& state) {
-  const int level = static_cast<int>(state.range(0));
-  char nn[8];
-  std::snprintf(nn, sizeof nn, "%02d", level);
-  const auto pic = Picture::Parse(Resources::LoadText(std::string("Levels/pic_") + nn).value_or(""));
-  const auto data = LevelData::Parse(Resources::LoadText(std::string("Levels/level_") + nn).value_or(""));
-  Round r = Round::FromLevel(data, pic);
-  r.Settle(20000);
+  Round r = SettledOpening(static_cast<int>(state.range(0)));
   for (int m = 0; m < 4; ++m) {
     Solver s;
     s.MaxStates = GameScreen::StuckStates;
