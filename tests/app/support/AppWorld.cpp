@@ -19,20 +19,14 @@
 #include "engine/tween/Tweens.h"
 #include "hostsdk/HostSdk.h"
 #include "look/Sfx.h"
-#include "online/CloudSave.h"
-#include "online/GiftCodeService.h"
-#include "online/OnlineShell.h"
-#include "online/PurchaseService.h"
-#include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
-#include "online/StoreCatalogService.h"
-#include "online/StoreRemote.h"
 #include "online/sdk/EngineMainThreadDispatcher.h"
 #include "online/sdk/KestrelSdkEngine.h"
 #include "save/CoinToast.h"
 #include "save/Inventory.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
+#include "tests/online/support/ServicesWorld.h"
 
 namespace AppTest {
 
@@ -48,14 +42,7 @@ std::string Fixture(const std::string& name) {
 void ResetServices() {
   KestrelSDK::EngineMainThreadDispatcher::Reset();
   KestrelSDK::KestrelSdkEngine::Reset();
-  SdkBootstrap::ResetAll();
-  CloudSave::ResetAll();
-  GiftCodeService::Reset();
-  PurchaseService::Reset();
-  StoreRemote::Reset();
-  StoreCatalogService::Reset();
-  SdkAccount::Reset();
-  OnlineShell::Reset();
+  OnlineTest::ResetOnlineServices();
   CoinToast::Reset();
   Inventory::Reset();
   SaveManager::Reset();

@@ -32,7 +32,7 @@ class ServedGet final : public WebGet {
 
 }  // namespace
 
-void ServicesWorld::ResetServices() {
+void ResetOnlineServices() {
   SdkBootstrap::ResetAll();
   CloudSave::ResetAll();
   GiftCodeService::Reset();
@@ -41,6 +41,10 @@ void ServicesWorld::ResetServices() {
   StoreCatalogService::Reset();
   SdkAccount::Reset();
   OnlineShell::Reset();
+}
+
+void ServicesWorld::ResetServices() {
+  ResetOnlineServices();
   Inventory::Reset();
   SaveManager::Reset();
   Tweens::Reset();

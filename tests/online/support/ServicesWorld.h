@@ -15,6 +15,10 @@
 
 namespace OnlineTest {
 
+// The game's online services (start-up, cloud, gift codes, purchases, store, account, shell) back
+// to their start state; any world that runs them resets them through this one list.
+void ResetOnlineServices();
+
 class FakeShell final : public OnlineShell {
  public:
   void ShowToast(const std::string& text, const std::string& mergeKey) override { toasts.emplace_back(text, mergeKey); }
