@@ -1,8 +1,7 @@
 #pragma once
 // The web request the online start-up reads its packaged configuration with (file:// for files
 // packaged with the game, http:// otherwise), polled once per frame. A factory can be swapped
-// (tests); the default reads through the engine's web request when it is built, else reads
-// file:// URLs directly.
+// (tests); the default reads through the engine's web request.
 
 #include <filesystem>
 #include <functional>
