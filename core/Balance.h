@@ -1,6 +1,6 @@
 #pragma once
 // The game's tuning in one place: board and picture sizes, the sand rules' constants, the coin
-// economy, the move-limit formula and the 50 level specifications behind the generator. No state
+// economy, the move-limit formula and the 50 per-level rows (LevelSpec) behind the generator. No state
 // beyond these values (Suction aside, which only the pipeline's probe changes); every function is
 // a pure function of its arguments, computed in double with ties rounded to even.
 
@@ -42,7 +42,7 @@ class Balance {
   static const std::array<LevelSpec, Levels> Specs;
   static constexpr int32_t TicksPerSecond = 50;
 
-  // The spec of a level, the level first clamped to 1..Levels.
+  // The LevelSpec row of a level, the level first clamped to 1..Levels.
   static const LevelSpec& ForLevel(int32_t level);
   static LevelSpec Spec(int32_t level, int32_t colors, int32_t rows, int32_t holes, int32_t stones,
                         int32_t maxPiece, float invert, float flat, int32_t frozen);

@@ -1,5 +1,5 @@
 #pragma once
-// Makes levels: from a picture, a level specification and a seeded generator, Make lays out
+// Makes levels: from a picture, its LevelSpec row and a seeded generator, Make lays out
 // stones and jars whose colours and capacities fit the picture exactly, or returns none and
 // leaves a short failure code in LastFail (never throws for an unlucky layout). Every draw comes
 // from the one generator passed in, in a fixed order, so a seed always gives the same level.
