@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 #include <utility>
+
+#include <unistd.h>
 
 #include "engine/Camera.h"
 #include "engine/Canvas.h"
@@ -126,7 +129,9 @@ TEST_P(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
       if (p.r > 200 && p.g > 200 && p.b < 60) ++yellow;
     }
   EXPECT_GT(yellow, 300);
-  const auto file = std::filesystem::temp_directory_path() / "mj_engine_shot.png";
+  // One file per renderer and process: the renderers' cases run in parallel.
+  const auto file = std::filesystem::temp_directory_path() /
+                    ("mj_engine_shot_" + std::string(GetParam()) + "_" + std::to_string(::getpid()) + ".png");
   std::string error;
   ASSERT_TRUE(Headless::Screenshot(file.string(), error)) << error;
   EXPECT_GT(std::filesystem::file_size(file), 100u);
