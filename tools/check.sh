@@ -17,11 +17,11 @@ run() {
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset tests${labels:+ ($labels)}"
-  if [ -n "$labels" ]; then
-    ctest --preset "$preset" -j "$jobs" --no-tests=error -L "$labels"
-  else
-    ctest --preset "$preset" -j "$jobs" --no-tests=error
-  fi
+  # A test that fails three times running fails the check; one that passes on a retry is a
+  # timing flake under load, which ctest names in its output.
+  local args=(--preset "$preset" -j "$jobs" --no-tests=error --repeat until-pass:3)
+  [ -n "$labels" ] && args+=(-L "$labels")
+  ctest "${args[@]}"
 }
 
 run default

@@ -17,6 +17,7 @@
 #include "online/OnlineShell.h"
 #include "core/Balance.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "look/Ui.h"
 #include "online/StoreCatalog.h"
 #include "online/StoreCatalogService.h"
@@ -308,9 +309,14 @@ TEST_F(ShellTest, LogOutNeedsTwoPressesWithinThreeSeconds) {
   Frames(300);  // 5 s later: only arms again
   ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
   EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+  Log::Capture log;
   ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
-  // Logging out restarts the online start-up on the boot screen.
-  EXPECT_TRUE(PumpUntil([] { return App::I->CurrentAs<BootScreen>() != nullptr; }, 600));
+  // Logging out restarts the online start-up, which ends on the home screen again. Under load the
+  // sign-out and the new sign-in can arrive in one frame, so the boot screen may never be drawn.
+  EXPECT_TRUE(PumpUntil([&] {
+    return log.Has("[Boot] login state: signed_out") && log.Has("[Boot] ready") &&
+           App::I->CurrentAs<HomeScreen>() != nullptr;
+  }, 5000));
 }
 
 TEST_F(ShellTest, ReplayPrologueClearsTheFlag) {
