@@ -2,7 +2,8 @@
 
 #include "app/App.h"
 #include "app/GameScreen.h"
-#include "app/Screens.h"
+#include "app/HomeScreen.h"
+#include "app/RewardScreen.h"
 #include "core/Balance.h"
 #include "engine/Node.h"
 #include "solve/Solver.h"

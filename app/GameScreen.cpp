@@ -1,5 +1,4 @@
 #include "app/GameScreen.h"
-
 #include <cmath>
 #include <cstdio>
 #include <limits>

@@ -1,0 +1,23 @@
+#include "app/ScreenKit.h"
+
+#include "engine/Node.h"
+#include "look/Ui.h"
+
+namespace ScreenKit {
+
+Node* SafeRoot(Node* screen) {
+  Node* safe = Ui::Rect("Safe", screen);
+  safe->Stretch();
+  Ui::FitSafeArea(safe);
+  return safe;
+}
+
+Node* NamedButton(Node* parent, const std::string& name, const std::string& label, Color accent, float font,
+                  Vector2 anchor, Vector2 pos, Vector2 size, std::function<void()> onClick) {
+  Node* b = Ui::Button(parent, label, accent, std::move(onClick), font, true);
+  b->name = name;
+  Ui::Place(b, anchor, pos, size);
+  return b;
+}
+
+}  // namespace ScreenKit
