@@ -1,4 +1,5 @@
 #include "app/GameScreen.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
