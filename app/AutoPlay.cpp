@@ -8,9 +8,10 @@
 #include "engine/Node.h"
 #include "solve/Solver.h"
 
-bool AutoPlay::Install(Node* host, const std::vector<std::string>& args, std::string& error) {
+bool AutoPlay::Install(Node* host, std::vector<std::string>& args, std::string& error) {
   int level = 0;
   bool bot = false;
+  std::vector<std::string> others;
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--bot") {
       bot = true;
@@ -25,10 +26,10 @@ bool AutoPlay::Install(Node* host, const std::vector<std::string>& args, std::st
         return false;
       }
     } else {
-      error = "unknown option " + args[i];
-      return false;
+      others.push_back(args[i]);
     }
   }
+  args = std::move(others);
   if (bot && level == 0) level = 1;
   if (level == 0 || !host) return true;
   auto* a = host->AddComponent<AutoPlay>();

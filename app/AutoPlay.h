@@ -11,9 +11,9 @@ class AutoPlay : public Component {
  public:
   int level = 0;
   bool bot = false;
-  // Reads --play N and --bot from the program's own arguments; adds the component to `host`
-  // when one is given. False with an error text on a malformed value.
-  static bool Install(Node* host, const std::vector<std::string>& args, std::string& error);
+  // Takes --play N and --bot out of the program's own arguments, leaving the rest; adds the
+  // component to `host` when one is given. False with an error text on a malformed value.
+  static bool Install(Node* host, std::vector<std::string>& args, std::string& error);
   void Update() override;
 
  private:

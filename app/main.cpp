@@ -5,6 +5,7 @@
 
 #include "app/App.h"
 #include "app/AutoPlay.h"
+#include "app/Drill.h"
 #include "engine/Application.h"
 #include "engine/LaunchOptions.h"
 #include "engine/sdl/Run.h"
@@ -23,10 +24,15 @@ int main(int argc, char** argv) {
   const int code = SdlRun::Run(options, [&](const LaunchOptions& o) {
     HostSdk::Install();
     App::Launch();
-    if (!AutoPlay::Install(App::I ? App::I->GetNode() : nullptr, o.rest, error)) {
+    // Each installer takes its own options out of the list; anything left over is unknown.
+    Node* host = App::I ? App::I->GetNode() : nullptr;
+    std::vector<std::string> args = o.rest;
+    ok = AutoPlay::Install(host, args, error) && Drill::Install(host, args, error);
+    if (ok && !args.empty()) {
+      error = "unknown option " + args.front();
       ok = false;
-      Application::Quit();
     }
+    if (!ok) Application::Quit();
   });
   // The SDK stand-in calls back on threads of its own: release any that waits on the main
   // thread, drop the bridge and join them before the process tears its statics down.
