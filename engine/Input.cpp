@@ -11,6 +11,10 @@ void Input::FeedKey(Key key, bool pressed) {
 
 void Input::QueuePointer(const PointerInput& p) { pointerQueue.push_back(p); }
 
+void Input::QueueWheel(Vector2 screen, Vector2 notches) {
+  QueuePointer({PointerAction::Scroll, screen, 0, notches * WheelStepsPerNotch});
+}
+
 void Input::BeginFrame() {
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) {
     down[k] = pendingDown[k];

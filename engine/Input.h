@@ -2,14 +2,15 @@
 // Keys and pointers as the back-end reports them. Key states are latched per frame
 // (GetKeyDown is true on the one frame the key went down). Pointer actions are queued and routed
 // to the interface by the frame loop (see EventSystem). Positions are window pixels, origin
-// bottom-left, y up.
+// bottom-left, y up. Letter keys follow the keyboard layout (the letter printed on the key);
+// Ctrl is either control key.
 
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
 
-enum class Key { Escape, F11, Return, Backspace, Left, Right, Up, Down, Space, Count };
+enum class Key { Escape, F11, Return, Backspace, Left, Right, Up, Down, Space, Ctrl, H, Z, Count };
 
 enum class PointerAction { Down, Move, Up, Scroll };
 
@@ -32,6 +33,11 @@ class Input {
   // Back-end side.
   static void FeedKey(Key key, bool pressed);
   static void QueuePointer(const PointerInput& p);
+  // A mouse wheel turned by `notches` (fractions from smooth wheels and touchpads; y up = away
+  // from the user) with the pointer at `screen`: queued as WheelStepsPerNotch wheel steps each,
+  // the usual three lines a desktop scrolls per notch.
+  static void QueueWheel(Vector2 screen, Vector2 notches);
+  static constexpr float WheelStepsPerNotch = 3;
   static void QueueText(const std::string& utf8) { text += utf8; }
   // Text typed since the last frame (for the focused input field).
   static const std::string& TypedText() { return frameText; }

@@ -124,7 +124,8 @@ void ScrollView::OnDrag(const PointerEvent& e) {
 void ScrollView::OnEndDrag(const PointerEvent&) { dragging = false; }
 
 void ScrollView::OnScroll(const PointerEvent& e) {
-  if (!content) return;
+  // A finger on the content owns it; the wheel waits.
+  if (!content || dragging) return;
   Vector2 delta = e.scrollDelta;
   delta.y *= -1;
   if (vertical && !horizontal) {
@@ -132,7 +133,11 @@ void ScrollView::OnScroll(const PointerEvent& e) {
     delta.x = 0;
   }
   Vector2 pos = content->anchoredPosition + delta * scrollSensitivity;
-  if (movementType == Movement::Clamped) pos += CalculateOffset(pos - content->anchoredPosition);
+  // The wheel stops at the ends, whatever the movement type: there is no finger to let go of,
+  // so an elastic overshoot would only bounce back. A glide left from a fling stops too, so the
+  // content lands where the notches put it.
+  if (movementType != Movement::Unrestricted) pos += CalculateOffset(pos - content->anchoredPosition);
+  velocity = {};
   scrolling = true;
   SetContentPosition(pos);
 }

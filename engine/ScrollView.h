@@ -1,7 +1,8 @@
 #pragma once
 // Scroll view: drags (and the mouse wheel, times scrollSensitivity) move `content` inside
 // `viewport` (its own node when null). Elastic: content may be pulled past its ends with rubber
-// resistance and springs back (elasticity = spring time); Clamped: never past them. Inertia
+// resistance and springs back (elasticity = spring time); Clamped: never past them. The wheel
+// never goes past the ends (Unrestricted aside), is ignored during a drag and stops any glide. Inertia
 // keeps it gliding after release, slowing by decelerationRate per second. Content shorter than
 // the viewport stays at its pivot side (top, for top-anchored content). Runs on unscaled time.
 // The content offset is the content's anchored y: 0 at the top, growing as it scrolls down.

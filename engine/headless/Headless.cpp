@@ -46,10 +46,17 @@ void Headless::Drag(Vector2 from, Vector2 to, int steps) {
   EventSystem::PointerUp(to);
 }
 
-void Headless::PressBack() {
-  Input::FeedKey(Key::Escape, true);
-  Input::FeedKey(Key::Escape, false);
+void Headless::PressBack() { PressKey(Key::Escape); }
+
+void Headless::KeyDown(Key key) { Input::FeedKey(key, true); }
+void Headless::KeyUp(Key key) { Input::FeedKey(key, false); }
+
+void Headless::PressKey(Key key) {
+  Input::FeedKey(key, true);
+  Input::FeedKey(key, false);
 }
+
+void Headless::Wheel(Vector2 screen, Vector2 notches) { Input::QueueWheel(screen, notches); }
 
 bool Headless::Render(std::vector<uint8_t>& rgba, std::string& error) {
   Engine::BuildDrawList();

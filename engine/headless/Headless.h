@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/Input.h"
 #include "engine/Math.h"
 
 class Canvas;
@@ -30,6 +31,14 @@ class Headless {
   // Down at `from`, moves in `steps` equal parts (one frame each), up at `to`.
   static void Drag(Vector2 from, Vector2 to, int steps = 8);
   static void PressBack();  // the back key goes down on the next frame
+  // Keys as the window back-end feeds them: latched by the next frame. PressKey goes down and up
+  // within that frame; hold a modifier with KeyDown ... KeyUp around it (Ctrl+Z).
+  static void KeyDown(Key key);
+  static void KeyUp(Key key);
+  static void PressKey(Key key);
+  // The mouse wheel turned by `notches` (y up = away from the user) with the pointer at `screen`,
+  // queued like the window back-end's wheel and routed by the next frame.
+  static void Wheel(Vector2 screen, Vector2 notches);
 
   // Renders the current state (layout and draw list first). RGBA rows, top row first.
   static bool Render(std::vector<uint8_t>& rgba, std::string& error);

@@ -1,8 +1,5 @@
 #include "engine/prefs/PlayerPrefs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdint>
 #include <cmath>
@@ -12,6 +9,7 @@
 #include <system_error>
 
 #include "engine/Log.h"
+#include "engine/prefs/AtomicFile.h"
 #include "engine/Paths.h"
 
 namespace {
@@ -73,49 +71,6 @@ void Put(const std::string& key, Json value) {
   Json& values = Values(s);
   values[key] = std::move(value);
   s.dirty = true;
-}
-
-bool WriteAll(int fd, const std::string& data) {
-  size_t done = 0;
-  while (done < data.size()) {
-    const ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
-// Temp file, fsync, rename over the old one, fsync the folder.
-bool WriteAtomically(const std::filesystem::path& file, const std::string& data, std::string& error) {
-  std::filesystem::path temp = file;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    error = std::strerror(errno);
-    return false;
-  }
-  const bool written = WriteAll(fd, data) && ::fsync(fd) == 0;
-  const int writeErrno = errno;
-  ::close(fd);
-  if (!written) {
-    error = std::strerror(writeErrno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  if (::rename(temp.c_str(), file.c_str()) != 0) {
-    error = std::strerror(errno);
-    ::unlink(temp.c_str());
-    return false;
-  }
-  const int dir = ::open(file.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return true;
 }
 
 }  // namespace
@@ -194,7 +149,7 @@ bool PlayerPrefs::Save() {
   }
   std::string error;
   const auto file = FilePath();
-  if (!WriteAtomically(file, text + "\n", error)) {
+  if (!AtomicFile::Write(file, text + "\n", error)) {
     Log::Error("[Prefs] cannot write " + file.string() + ": " + error);
     return false;
   }

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <memory>
 
 #include "engine/Application.h"
@@ -12,6 +13,8 @@
 #include "engine/Screen.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/sdl/WindowIcon.h"
+#include "engine/sdl/WindowMemory.h"
 #include "engine/audio/AudioDevice.h"
 
 namespace {
@@ -63,9 +66,52 @@ Key KeyOf(SDL_Keycode k, bool& known) {
     case SDLK_UP: return Key::Up;
     case SDLK_DOWN: return Key::Down;
     case SDLK_SPACE: return Key::Space;
+    case SDLK_LCTRL: case SDLK_RCTRL: return Key::Ctrl;
+    case SDLK_h: return Key::H;
+    case SDLK_z: return Key::Z;
     default: known = false; return Key::Escape;
   }
 }
+
+// The first window: --window, else the remembered one (shrunk to fit a smaller screen), else
+// 9:16 at 90 % of the screen's height.
+WindowState StartState(const LaunchOptions& o) {
+  if (o.width > 0 && o.height > 0) return {o.width, o.height, false};
+  SDL_Rect usable{0, 0, 0, 0};
+  const bool knowScreen = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
+  if (std::optional<WindowState> kept = WindowMemory::Load()) {
+    if (knowScreen && (kept->width > usable.w || kept->height > usable.h)) {
+      const double k = std::min(static_cast<double>(usable.w) / kept->width, static_cast<double>(usable.h) / kept->height);
+      kept->width = std::max(WindowMemory::MinSide, static_cast<int>(kept->width * k));
+      kept->height = std::max(WindowMemory::MinSide, static_cast<int>(kept->height * k));
+      Log::Info("[Window] the remembered size is larger than this screen: " + std::to_string(kept->width) + "x" +
+                std::to_string(kept->height));
+    }
+    return *kept;
+  }
+  if (!knowScreen) usable = {0, 0, 540, 960};
+  int h = std::max(320, static_cast<int>(usable.h * 0.9f));
+  int w = h * 9 / 16;
+  if (w > usable.w) {
+    w = static_cast<int>(usable.w * 0.9f);
+    h = w * 16 / 9;
+  }
+  return {w, h, false};
+}
+
+void SetIcon(SDL_Window* window) {
+  if (!WindowIcon::Painter) return;
+  const int size = WindowIcon::Size;
+  std::vector<uint8_t> rgba = WindowIcon::Painter(size);
+  if (rgba.size() != static_cast<size_t>(size) * size * 4) return;
+  SDL_Surface* icon =
+      SDL_CreateRGBSurfaceWithFormatFrom(rgba.data(), size, size, 32, size * 4, SDL_PIXELFORMAT_ABGR8888);
+  if (!icon) return;
+  SDL_SetWindowIcon(window, icon);  // SDL keeps its own copy
+  SDL_FreeSurface(icon);
+}
+
+double Seconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
@@ -73,24 +119,26 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     Log::Error(std::string("[Engine] SDL video failed: ") + SDL_GetError());
     return 1;
   }
-  int w = o.width, h = o.height;
-  if (w <= 0 || h <= 0) {
-    SDL_Rect usable{0, 0, 540, 960};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) usable = {0, 0, 540, 960};
-    h = std::max(320, static_cast<int>(usable.h * 0.9f));
-    w = h * 9 / 16;
-    if (w > usable.w && usable.w > 0) {
-      w = static_cast<int>(usable.w * 0.9f);
-      h = w * 16 / 9;
-    }
-  }
-  SDL_Window* window = SDL_CreateWindow("Moonlit Jars", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  const WindowState start = StartState(o);
+  SDL_Window* window =
+      SDL_CreateWindow("Moonlit Jars", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, start.width, start.height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (!window) {
     Log::Error(std::string("[Engine] Window failed: ") + SDL_GetError());
     SDL_Quit();
     return 1;
   }
+  if (start.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  WindowMemory memory(start);
+  // What the window shows now; the size only while it is neither full screen nor maximised, so
+  // the windowed size survives both.
+  auto noteWindow = [&] {
+    WindowState now = memory.Latest();
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    now.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
+    if (!now.fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) SDL_GetWindowSize(window, &now.width, &now.height);
+    memory.Note(now, Seconds());
+  };
   SDL_StopTextInput();
   SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
@@ -113,6 +161,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   ApplyInsets(o);
   AudioDevice::Open();
   launch(o);
+  SetIcon(window);
 
   auto toPixels = [&](int x, int y) {
     int ww, wh;
@@ -135,7 +184,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
           switch (e.window.event) {
             case SDL_WINDOWEVENT_FOCUS_LOST: case SDL_WINDOWEVENT_MINIMIZED: Engine::NotifyPause(true); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED: case SDL_WINDOWEVENT_RESTORED: Engine::NotifyPause(false); break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED: refreshSize(); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED: refreshSize(); noteWindow(); break;
             default: break;
           }
           break;
@@ -147,6 +196,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
           if (k == Key::F11 && e.type == SDL_KEYDOWN) {
             const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+            noteWindow();
           }
           break;
         }
@@ -160,10 +210,10 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
           Input::QueuePointer({PointerAction::Move, toPixels(e.motion.x, e.motion.y), 0, {}});
           break;
         case SDL_MOUSEWHEEL: {
-          int mx, my;
-          SDL_GetMouseState(&mx, &my);
-          Input::QueuePointer({PointerAction::Scroll, toPixels(mx, my), 0,
-                               {static_cast<float>(e.wheel.x), static_cast<float>(e.wheel.y)}});
+          // Where the pointer was when the wheel turned; natural scrolling reports flipped steps.
+          const float flip = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+          Input::QueueWheel(toPixels(e.wheel.mouseX, e.wheel.mouseY),
+                            Vector2{e.wheel.preciseX, e.wheel.preciseY} * flip);
           break;
         }
         default: break;
@@ -192,6 +242,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
       }
     }
     SDL_RenderPresent(sdl);
+    memory.Tick(Seconds());
     if (Application::QuitRequested()) break;
     if (Application::targetFrameRate > 0) {
       const double target = 1.0 / Application::targetFrameRate;
@@ -199,6 +250,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
       if (spent < target) SDL_Delay(static_cast<Uint32>((target - spent) * 1000));
     }
   }
+  memory.Flush();
   Engine::NotifyQuit();
   Engine::Reset();  // sources and textures go while the mixer and renderer still exist
   AudioDevice::Close();
