@@ -158,8 +158,8 @@ void GameScreen::Build() {
 
   BuildHud(safe);
   BuildItemBar(safe);
-  // The tutorial bubble and the seal tip hang below the play area over the item bar: draw the
-  // play area last so their text is not hidden behind the buttons (nothing else overlaps).
+  // The tutorial bubble and the seal tip belong to the play area; drawn last, they are never
+  // hidden behind another part of the screen.
   p->SetAsLastSibling();
   RefreshCounts();
   UpdateHud();
@@ -230,7 +230,7 @@ void GameScreen::BuildItemBar(Node* safe) {
   for (int slot = 0; slot < 2; ++slot) {
     Node* b = Ui::Button(safe, "", ItemColors[slot], [this, slot] { UseItem(slot); }, 58, true);
     b->name = std::string(Names[slot]);
-    Ui::Place(b, {0.5f, 0}, {Xs[slot], 120}, {220, 170});
+    Ui::Place(b, {0.5f, 0}, {Xs[slot], ItemBarTop - 85}, {220, 170});
     Node* face = Ui::Face(b);
     Ui::At(Ui::Icon(face, ItemIcons[slot], 80, Color::White()), {0.5f, 0.5f}, {0, 18});
     Label* l = Ui::Outlined(face, std::string(Labels[slot]), 32, Color::White(), Theme::Outline, 0.28f, true);
@@ -247,7 +247,7 @@ void GameScreen::BuildItemBar(Node* safe) {
   }
   Node* restart = Ui::Button(safe, "", Theme::Plum, [this] { App::I->StartLevel(Level, false); }, 58, true);
   restart->name = "Restart";
-  Ui::Place(restart, {0.5f, 0}, {360, 120}, {170, 170});
+  Ui::Place(restart, {0.5f, 0}, {360, ItemBarTop - 85}, {170, 170});
   Ui::At(Ui::Icon(Ui::Face(restart), "Retry", 80, Color::White()), {0.5f, 0.5f}, {0, 8});
 }
 
@@ -257,7 +257,7 @@ void GameScreen::ShowTutorial() {
   Node* tut = Ui::Rect("Tutorial", play.Get());
   tut->Stretch();
   Node* bubble = Ui::LightPlate(tut, "Bubble", Theme::Ruby, 1);
-  Ui::Place(bubble, {0.5f, 0}, {0, -105}, {880, 170});
+  PlaceTip(bubble, {880, 170});
   Label* text = Ui::Stretch(Ui::Text(bubble, Story::PipUi("tutorial", "Drag a jar into the top row\nunder sand of its colour!"),
                                      36, Theme::Ink, Label::Align::Center));
   text->wordWrap = true;
@@ -285,6 +285,24 @@ void GameScreen::ShowTutorial() {
   tutorial = tut;
 }
 
+void GameScreen::PlaceTip(Node* tip, Vector2 size) {
+  // Below the board, its top 20 under the board's edge, when that leaves the item buttons clear;
+  // else centred in the gap between the board and the item bar when it fits there; else over
+  // the top of the sand square. Only the sand is never pressed: a tip must not cover a control.
+  static constexpr float Below = 105, Margin = 8;
+  Node* p = play.Get();
+  const Node* safe = p ? p->Parent() : nullptr;
+  const float playBottom = p ? -p->anchoredPosition.y + p->sizeDelta.y / 2 : 0;  // from the safe top
+  const float gap = (safe ? safe->Size().y : 0) - playBottom - ItemBarTop;
+  if (gap >= Below + size.y / 2 + Margin) {
+    Ui::Place(tip, {0.5f, 0}, {0, -Below}, size);
+  } else if (gap >= size.y + 2 * Margin) {
+    Ui::Place(tip, {0.5f, 0}, {0, -gap / 2}, size);
+  } else {
+    Ui::Place(tip, {0.5f, 1}, {0, -size.y / 2 - 3 * Margin}, size);
+  }
+}
+
 void GameScreen::HideTutorial() {
   if (Node* t = tutorial.Get()) {
     KillTweensInChildren(t);
@@ -296,7 +314,7 @@ void GameScreen::HideTutorial() {
 void GameScreen::ShowSealTip() {
   if (!play) return;
   Node* tip = Ui::LightPlate(play.Get(), "IceTip", Theme::Wax, 1);
-  Ui::Place(tip, {0.5f, 0}, {0, -105}, {940, 170});
+  PlaceTip(tip, {940, 170});
   Label* text = Ui::Stretch(Ui::Text(tip,
                                      Story::PipUi("seal_tip", "Sealed jars can't move. Every jar you fill counts\nthe "
                                                               "wax seal down. At 0 it melts!"),
@@ -460,6 +478,8 @@ void GameScreen::ApplyMove(int id, int x, int y) {
   Piece& jar = R->Board.Get(id);
   R->Board.Move(jar, x, y);
   moves.push_back(Step{id, x, y});
+  // The quiet time counts from the last move too, not only from the last sand tick.
+  idleFor = 0;
   outShown = false;
   ClearHint();
   checkStuck = true;
@@ -471,6 +491,12 @@ void GameScreen::ApplyMove(int id, int x, int y) {
 }
 
 // ---- Frame ----
+
+bool GameScreen::AnyJarGliding() const {
+  for (const auto& [id, ref] : views)
+    if (const PieceView* v = ref.Get(); v && v->Gliding()) return true;
+  return false;
+}
 
 void GameScreen::Update() {
   if (!R) return;
@@ -490,6 +516,10 @@ void GameScreen::Update() {
     }
     if (active) {
       if (SandView* sv = sandView.Get()) sv->Refresh();
+      idleFor = 0;
+    } else if (AnyJarGliding()) {
+      // A jar still on its way to its cell is not a quiet board: no stuck or out-of-moves
+      // dialog over a moving jar.
       idleFor = 0;
     } else {
       idleFor += dt;

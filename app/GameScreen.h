@@ -42,6 +42,8 @@ class GameScreen : public AppScreen {
   static constexpr int StuckStates = 1500;
   static constexpr int HintStates = 1500;
   static constexpr int HintBudget = 160;
+  // The item buttons' top edge above the safe area's bottom (centres at 120, 170 high).
+  static constexpr float ItemBarTop = 205;
 
   static const std::array<Color, 2> ItemColors;
   static const std::array<std::string_view, 2> ItemIcons;
@@ -125,6 +127,8 @@ class GameScreen : public AppScreen {
   void ShowTutorial();
   void ShowSealTip();
   void HideTutorial();
+  // Places a tip plate of the play area (tutorial bubble, seal tip) where it covers no control.
+  void PlaceTip(Node* tip, Vector2 size);
   void RefreshCounts();
   void ApplyMove(int jar, int x, int y);
   void TickEffects();
@@ -133,6 +137,7 @@ class GameScreen : public AppScreen {
   void SpendHint(const Step& s);
   void ClearHint();
   void UpdateHud();
+  bool AnyJarGliding() const;
   Vector2 BoardPos(Vector2 p) const;
 
   Picture pic;

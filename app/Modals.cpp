@@ -252,12 +252,12 @@ Modal* Modals::Shop(std::function<void()> changed) {
   const auto inventoryToken = Inventory::Changed.Subscribe([refresh](const ItemChange&) { refresh(); });
   const auto catalogToken = StoreCatalogService::Changed.Subscribe(rebuild);
   const auto busyToken = PurchaseService::BusyChanged.Subscribe(interactable);
-  OnlineShell::ShopOpened.Raise();
+  ShopOpened.Raise();
   m->OnDispose = [inventoryToken, catalogToken, busyToken] {
     Inventory::Changed.Unsubscribe(inventoryToken);
     StoreCatalogService::Changed.Unsubscribe(catalogToken);
     PurchaseService::BusyChanged.Unsubscribe(busyToken);
-    OnlineShell::ShopClosed.Raise();
+    ShopClosed.Raise();
   };
   m->OnClose = std::move(changed);
   rebuild();

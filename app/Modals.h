@@ -10,6 +10,7 @@
 
 #include "engine/Event.h"
 #include "engine/Math.h"
+#include "online/OnlineShell.h"
 #include "save/Reward.h"
 
 class GameScreen;
@@ -22,6 +23,11 @@ class Modals {
   static const std::array<std::string_view, 2> ItemNames;
   static const std::array<std::string_view, 2> ItemIcons;
   static const std::array<std::string_view, 2> ItemText;
+
+  // Raised when the shop opens and when it goes (closed or swept away). The online start-up
+  // listens; the events live with it, below the screens, so these name the same two.
+  static inline Event<>& ShopOpened = OnlineShell::ShopOpened;
+  static inline Event<>& ShopClosed = OnlineShell::ShopClosed;
 
   static Modal* Pause(GameScreen* game);
   static Modal* Stuck(GameScreen* game);

@@ -18,6 +18,8 @@
 
 namespace {
 
+// Within this many canvas units of its cell a jar counts as arrived.
+constexpr float GlideRest = 0.5f;
 
 Image* Tile(Node* parent, const std::string& name, Color colour) { return Ui::Img(parent, name, Ui::Fill(), colour, true); }
 
@@ -158,6 +160,12 @@ void PieceView::Lift(bool on) {
 }
 
 void PieceView::Follow(Vector2, Vector2 snapped) { target = snapped; }
+
+bool PieceView::Gliding() const {
+  const Node* n = GetNode();
+  if (gone || lifted || !n->ActiveInHierarchy()) return false;
+  return (n->anchoredPosition - target).SqrMagnitude() > GlideRest * GlideRest;
+}
 
 void PieceView::Sync() {
   if (gone || !game || !game->R) return;

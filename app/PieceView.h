@@ -36,6 +36,8 @@ class PieceView : public Component {
   int Id() const { return id; }
   bool Lifted() const { return lifted; }
   bool Gone() const { return gone; }
+  // Still on its way to its cell (a jar just dropped, a rewind): the screen counts it as activity.
+  bool Gliding() const;
   Vector2 Target() const { return target; }
   Node* Ice() const { return ice.Get(); }
   Label* Pct() const { return pct.Get(); }

@@ -286,6 +286,7 @@ void GiftCodePanel::OnFinished(RedeemOutcome outcome) {
     if (InputField* f = input.Get()) {
       f->SetText("");
       f->DeactivateInputField();
+      resting = true;
     }
   } else {
     FocusInput();
@@ -316,9 +317,23 @@ void GiftCodePanel::Update() {
   // Return sends the code the field was holding (the field itself drops focus on Return first).
   if (Input::GetKeyDown(Key::Return) && focusedLastFrame) Claim();
   if (HandleBack() || closing) return;
+  KeepFocus();
   FitScaler();
   FollowText();
   focusedLastFrame = f && f->IsFocused();
+}
+
+// Typing goes to the field while the panel is open: a press on the plate, the dim or a button
+// takes the engine's selection (and so the keyboard), which is given back at once. After a
+// success the field rests unfocused, as it was left, until the player presses it again.
+void GiftCodePanel::KeepFocus() {
+  InputField* f = input.Get();
+  if (!f) return;
+  if (f->IsFocused()) {
+    resting = false;
+    return;
+  }
+  if (!resting && f->Enabled() && !InputField::AnyFocused()) f->ActivateInputField();
 }
 
 void GiftCodePanel::FitScaler() {

@@ -74,6 +74,7 @@ class GiftCodePanel : public Component {
   void Remove(bool animated);
   void FitScaler();
   void FollowText();
+  void KeepFocus();
 
   Ref<Node> caret;
   Ref<CanvasScaler> scaler;
@@ -81,6 +82,8 @@ class GiftCodePanel : public Component {
   bool subscribed = false;
   bool closing = false;
   bool focusedLastFrame = false;
+  // Left unfocused after a success; the panel does not take the focus back until it is pressed.
+  bool resting = false;
   uint64_t finishedToken = 0;
   std::string shownText;
   float caretSince = 0;

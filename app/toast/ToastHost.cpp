@@ -276,6 +276,7 @@ void ToastHost::Restack(bool snapNewest) {
       sum += e.view->rect->sizeDelta.y + ToastConfig::Spacing;
     }
   }
+  SeparateColumns();
   if (snapNewest && !visible.empty()) {
     Entry& newest = *visible.back();
     if (newest.view) {
@@ -283,6 +284,47 @@ void ToastHost::Restack(bool snapNewest) {
       newest.view->rect->anchoredPosition = {offset.x, newest.view->targetY};
     }
   }
+}
+
+// Each anchor's toasts form a column; columns of different anchors keep Spacing between them.
+// Top stays where it is, a Center column that reaches into it moves down, and a Bottom column
+// that reaches into whatever is above it moves down too (three toasts always fit on a screen).
+void ToastHost::SeparateColumns() {
+  const float height = safeRoot ? safeRoot->Size().y : 0;
+  struct Column {
+    float low = 0, high = 0;
+    bool any = false;
+  };
+  // Edges measured up from the safe area's bottom; anchor and pivot share their y.
+  auto edges = [height](const Entry& e) {
+    const float pivot = e.view->rect->pivot.y, h = e.view->rect->sizeDelta.y;
+    const float low = pivot * height + e.view->targetY - pivot * h;
+    return std::pair<float, float>{low, low + h};
+  };
+  auto column = [&](ToastAnchor anchor) {
+    Column c;
+    for (const auto& e : visible) {
+      if (e->options.anchor != anchor || !e->view) continue;
+      const auto [low, high] = edges(*e);
+      c.low = c.any ? std::min(c.low, low) : low;
+      c.high = c.any ? std::max(c.high, high) : high;
+      c.any = true;
+    }
+    return c;
+  };
+  auto lower = [&](ToastAnchor anchor, Column& c, const Column& above) {
+    if (!c.any || !above.any) return;
+    const float overlap = c.high + ToastConfig::Spacing - above.low;
+    if (overlap <= 0) return;
+    for (const auto& e : visible)
+      if (e->options.anchor == anchor && e->view) e->view->targetY -= overlap;
+    c.low -= overlap;
+    c.high -= overlap;
+  };
+  const Column top = column(ToastAnchor::Top);
+  Column center = column(ToastAnchor::Center), bottom = column(ToastAnchor::Bottom);
+  lower(ToastAnchor::Center, center, top);
+  lower(ToastAnchor::Bottom, bottom, center.any ? center : top);
 }
 
 // ---- Frame ----

@@ -81,6 +81,8 @@ class ToastHost final : public Component {
   View* TakeView();
   void LayOut(Entry& e);
   void Restack(bool snapNewest);
+  // Moves whole columns of different anchors apart so no two toasts ever overlap.
+  void SeparateColumns();
   void Recycle(EntryPtr e);  // by value: it may hold the last reference
   void OnSceneChanged();
   bool Throttled(const std::string& text, float now);

@@ -15,6 +15,7 @@
 #include "engine/Engine.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/Screen.h"
 #include "engine/headless/Headless.h"
 #include "engine/Image.h"
 #include "look/Theme.h"
@@ -311,9 +312,15 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
   Frames(60);
   EXPECT_EQ(Modal::Top(), nullptr);  // no move yet, no check
   ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
-  // The move drained nothing and the sand has been quiet all along: the check runs at once.
+  // The sand has been quiet all along, but the move and the jar's glide to its cell are
+  // activity: the check waits until the jar is in place and 0.4 s have passed.
+  EXPECT_EQ(g->IdleFor(), 0);
   Frame();
-  ASSERT_NE(Modal::Top(), nullptr);
+  EXPECT_EQ(Modal::Top(), nullptr);
+  EXPECT_TRUE(g->ViewOf(0)->Gliding());
+  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 300, false));
+  EXPECT_FALSE(g->ViewOf(0)->Gliding());
+  EXPECT_GT(g->IdleFor(), 0.4f);
   EXPECT_TRUE(g->StuckShown());
   EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
   const int items = Inventory::Get(ItemIds::Undo);
@@ -327,6 +334,44 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
   Frames(60);
   EXPECT_EQ(Modal::Count(), 0u);
 }
+
+struct WindowCase {
+  int w, h;
+};
+
+class TipPlacementTest : public AppWorld, public ::testing::WithParamInterface<WindowCase> {};
+
+// The first level's tutorial bubble and the seal tip sit where they hide no control and no jar.
+TEST_P(TipPlacementTest, TheTutorialAndTheSealTipCoverNoControl) {
+  Screen::SetSize(GetParam().w, GetParam().h);
+  GameScreen* g = StartFixtureLevel("level_fixture.txt");
+  ASSERT_NE(g, nullptr);
+  Frame();
+  ASSERT_NE(g->Tutorial(), nullptr);
+  auto box = [](const Node* n) {
+    Vector2 c[4];
+    n->GetWorldCorners(c);
+    return std::pair<Vector2, Vector2>{c[0], c[2]};
+  };
+  auto overlap = [&](const Node* a, const Node* b) {
+    const auto [a0, a1] = box(a);
+    const auto [b0, b1] = box(b);
+    return a0.x < b1.x && b0.x < a1.x && a0.y < b1.y && b0.y < a1.y;
+  };
+  const std::string game = "[App]/Canvas/Screens/Game/Safe/";
+  std::vector<Node*> tips{g->Tutorial()->Find("Bubble"), Engine::Find(game + "Play/IceTip")};
+  for (Node* tip : tips) {
+    ASSERT_NE(tip, nullptr);
+    for (const char* control : {"Hint", "Undo", "Restart", "Pause", "Wallet", "Play/Board"}) {
+      Node* c = Engine::Find(game + control);
+      ASSERT_NE(c, nullptr) << control;
+      EXPECT_FALSE(overlap(tip, c)) << tip->name << " covers " << control;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Aspects, TipPlacementTest,
+                         ::testing::Values(WindowCase{1080, 1920}, WindowCase{1080, 2340}, WindowCase{1440, 1920}));
 
 // Contact shots for looking at the screen by eye: MJ_APP_SHOTS=DIR writes PNGs there.
 TEST_F(GameTest, ScreenshotsOnRequest) {

@@ -382,6 +382,45 @@ TEST_F(ToastLayoutTest, OlderToastsMoveAwayFromTheAnchorEdge) {
   }
 }
 
+// Columns of different anchors never overlap, whatever the mix, on phone and tablet shapes.
+TEST_F(ToastLayoutTest, StackedToastsOfDifferentAnchorsNeverOverlap) {
+  using A = ToastAnchor;
+  const struct {
+    int w, h;
+  } windows[] = {{540, 960}, {540, 1170}, {720, 960}};
+  const std::vector<std::vector<A>> mixes{
+      {A::Top, A::Top, A::Center}, {A::Center, A::Top, A::Top}, {A::Top, A::Center, A::Bottom},
+      {A::Center, A::Center, A::Top}, {A::Bottom, A::Bottom, A::Center}};
+  for (const auto& win : windows)
+    for (const auto& mix : mixes) {
+      Headless::Start(win.w, win.h);
+      Toast::Reset();
+      std::vector<ToastHost::EntryPtr> shown;
+      for (size_t i = 0; i < mix.size(); ++i) {
+        ToastOptions o;
+        o.anchor = mix[i];
+        shown.push_back(Toast::Show(std::to_string(i) + " " + Long(14), o).Entry());  // three lines
+      }
+      Run(1.0f);
+      const Vector2 safe = Host().SafeRoot()->Size();
+      auto span = [&](const ToastHost::EntryPtr& e) {
+        const Node* n = Plate(e);
+        const float low = n->pivot.y * safe.y + n->anchoredPosition.y - n->pivot.y * n->sizeDelta.y;
+        return std::pair<float, float>{low, low + n->sizeDelta.y};
+      };
+      for (size_t i = 0; i < shown.size(); ++i) {
+        const auto [low, high] = span(shown[i]);
+        EXPECT_GE(low, 0) << win.w << "x" << win.h << " toast " << i;
+        EXPECT_LE(high, safe.y) << win.w << "x" << win.h << " toast " << i;
+        for (size_t j = i + 1; j < shown.size(); ++j) {
+          const auto [low2, high2] = span(shown[j]);
+          EXPECT_TRUE(high + 18 <= low2 + 0.5f || high2 + 18 <= low + 0.5f)
+              << win.w << "x" << win.h << " toasts " << i << " and " << j;
+        }
+      }
+    }
+}
+
 TEST_F(ToastLayoutTest, StackGlidesWhenAToastLeaves) {
   ToastOptions shortHold;
   shortHold.holdSeconds = 0.1f;
