@@ -9,6 +9,8 @@
 #include "app/Modals.h"
 #include "app/Notify.h"
 #include "app/Scenery.h"
+#include "app/Shortcuts.h"
+#include "app/GameIcon.h"
 #include "app/BootScreen.h"
 #include "app/HomeScreen.h"
 #include "app/MapScreen.h"
@@ -24,6 +26,7 @@
 #include "engine/Node.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
+#include "engine/sdl/WindowIcon.h"
 #include "engine/tween/Tweens.h"
 #include "look/Sfx.h"
 #include "look/Theme.h"
@@ -90,6 +93,7 @@ using AppUtil::ReplaceAll;
 
 void App::Launch() {
   if (I) return;
+  WindowIcon::Painter = [](int size) { return GameIcon::Paint(size); };
   Node* root = Node::Create("[App]");
   root->DontDestroyOnLoad();
   I = root->AddComponent<App>();
@@ -330,7 +334,11 @@ void App::ShowEpilogue() {
 // ---- Back key and host notices ----
 
 void App::Update() {
-  if (!Input::BackPressed()) return;
+  if (Input::BackPressed()) Back();
+  Shortcuts::Poll(*this);
+}
+
+void App::Back() {
   if (BackHandledFrame == Time::frameCount) return;
   // The gift-code panel sits above the dialogs: it takes the key first.
   if (GiftCodePanel::HandleBack()) return;
@@ -350,7 +358,13 @@ void App::Update() {
   ShowHome();
 }
 
-void App::OnApplicationPause(bool paused) { SdkBootstrap::OnHostPause(paused); }
+void App::OnApplicationPause(bool paused) {
+  SdkBootstrap::OnHostPause(paused);
+  // Leaving the window mid-level pauses the level, as the back key would; the engine has already
+  // silenced the mixer until the player returns.
+  if (!paused || GiftCodePanel::open) return;
+  if (GameScreen* game = CurrentAs<GameScreen>(); game && !game->Finished) Modals::Pause(game);
+}
 
 void App::OnApplicationQuit() { SdkBootstrap::OnHostQuit(); }
 

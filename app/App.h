@@ -3,7 +3,9 @@
 // builds the camera and the canvas with its "Screens" and "Modals" layers, owns the single
 // current screen, and decides what comes next (prologue, interludes, intros, the level, the
 // reward, riddle doors, finale, epilogue) from the save record and the story script, keeping no
-// progress state of its own. It also takes the back key and the host's pause and quit notices.
+// progress state of its own. It also takes the back key, the desktop's keyboard shortcuts
+// (Shortcuts) and the host's pause and quit notices: a pause (the window losing focus) over a
+// level in play opens the pause dialog.
 // Main thread only.
 #include <functional>
 #include <string>
@@ -62,6 +64,7 @@ class App : public Component {
 
  private:
   void Build();
+  void Back();
   template <class T> T* Show(const std::string& name);
   void Clear();
   void PlayCard(const std::vector<Story::Line>& lines, int portraitLevel, const std::string& cardKey,
