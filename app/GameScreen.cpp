@@ -257,7 +257,7 @@ void GameScreen::ShowTutorial() {
   Node* tut = Ui::Rect("Tutorial", play.Get());
   tut->Stretch();
   Node* bubble = Ui::LightPlate(tut, "Bubble", Theme::Ruby, 1);
-  PlaceTip(bubble, {880, 170});
+  PlaceTip(bubble, {880, 170}, 0);
   Label* text = Ui::Stretch(Ui::Text(bubble, Story::PipUi("tutorial", "Drag a jar into the top row\nunder sand of its colour!"),
                                      36, Theme::Ink, Label::Align::Center));
   text->wordWrap = true;
@@ -285,22 +285,23 @@ void GameScreen::ShowTutorial() {
   tutorial = tut;
 }
 
-void GameScreen::PlaceTip(Node* tip, Vector2 size) {
-  // Below the board, its top 20 under the board's edge, when that leaves the item buttons clear;
-  // else centred in the gap between the board and the item bar when it fits there; else over
-  // the top of the sand square. Only the sand is never pressed: a tip must not cover a control.
+void GameScreen::PlaceTip(Node* tip, Vector2 size, int slot) {
+  // The places in order of preference: below the board, its top 20 under the board's edge, when
+  // that leaves the item buttons clear, else centred in the gap between the board and the item
+  // bar when it fits there; then over the top of the sand square, one under the other. Only the
+  // sand is never pressed: a tip must not cover a control. `slot` picks the n-th place, so the
+  // tutorial and the seal tip of one level never cover each other either.
   static constexpr float Below = 105, Margin = 8;
   Node* p = play.Get();
   const Node* safe = p ? p->Parent() : nullptr;
   const float playBottom = p ? -p->anchoredPosition.y + p->sizeDelta.y / 2 : 0;  // from the safe top
   const float gap = (safe ? safe->Size().y : 0) - playBottom - ItemBarTop;
   if (gap >= Below + size.y / 2 + Margin) {
-    Ui::Place(tip, {0.5f, 0}, {0, -Below}, size);
+    if (slot-- == 0) return void(Ui::Place(tip, {0.5f, 0}, {0, -Below}, size));
   } else if (gap >= size.y + 2 * Margin) {
-    Ui::Place(tip, {0.5f, 0}, {0, -gap / 2}, size);
-  } else {
-    Ui::Place(tip, {0.5f, 1}, {0, -size.y / 2 - 3 * Margin}, size);
+    if (slot-- == 0) return void(Ui::Place(tip, {0.5f, 0}, {0, -gap / 2}, size));
   }
+  Ui::Place(tip, {0.5f, 1}, {0, -size.y / 2 - 3 * Margin - std::max(slot, 0) * (size.y + Margin)}, size);
 }
 
 void GameScreen::HideTutorial() {
@@ -314,7 +315,7 @@ void GameScreen::HideTutorial() {
 void GameScreen::ShowSealTip() {
   if (!play) return;
   Node* tip = Ui::LightPlate(play.Get(), "IceTip", Theme::Wax, 1);
-  PlaceTip(tip, {940, 170});
+  PlaceTip(tip, {940, 170}, tutorial ? 1 : 0);
   Label* text = Ui::Stretch(Ui::Text(tip,
                                      Story::PipUi("seal_tip", "Sealed jars can't move. Every jar you fill counts\nthe "
                                                               "wax seal down. At 0 it melts!"),

@@ -127,8 +127,9 @@ class GameScreen : public AppScreen {
   void ShowTutorial();
   void ShowSealTip();
   void HideTutorial();
-  // Places a tip plate of the play area (tutorial bubble, seal tip) where it covers no control.
-  void PlaceTip(Node* tip, Vector2 size);
+  // Places a tip plate of the play area (tutorial bubble, seal tip) where it covers no control;
+  // slot 1 is the next free place after slot 0's.
+  void PlaceTip(Node* tip, Vector2 size, int slot);
   void RefreshCounts();
   void ApplyMove(int jar, int x, int y);
   void TickEffects();

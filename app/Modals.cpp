@@ -38,6 +38,18 @@ const std::array<std::string_view, 2> Modals::ItemText{"Pip shows the next move:
 namespace {
 
 
+// `text` with the separator nearest its middle turned into a line break before the separator's
+// last word ("16,000 + Hint x5 + Undo x5" becomes "16,000 + Hint x5\n+ Undo x5").
+std::string BreakNearMiddle(const std::string& text, const std::string& separator) {
+  size_t best = std::string::npos;
+  for (size_t at = text.find(separator); at != std::string::npos; at = text.find(separator, at + 1))
+    if (best == std::string::npos || std::abs(static_cast<long>(2 * at + separator.size() - text.size())) <
+                                         std::abs(static_cast<long>(2 * best + separator.size() - text.size())))
+      best = at;
+  if (best == std::string::npos) return text;
+  return text.substr(0, best) + "\n" + text.substr(best + 1);
+}
+
 void CoinOnFace(Node* button, float size) {
   Ui::At(Ui::Icon(Ui::Face(button), "Coin", size, Theme::Gold), {1, 0.5f}, {-50, 0});
 }
@@ -236,7 +248,12 @@ Modal* Modals::Shop(std::function<void()> changed) {
       l->autoSize = true;
       l->fontSizeMin = 22;
       l->fontSizeMax = 40;
-      Ui::Place(l, {0.5f, 1}, {0, -148}, {265, 46});
+      // A bag of several rewards is too long for one line even at the smallest size: it wraps
+      // onto a second line, in the room between the coin and the price.
+      const bool twoLines = l->PreferredWidth() * l->fontSizeMin / l->fontSizeMax > 265;
+      if (twoLines) l->text = BreakNearMiddle(l->text, " + ");
+      l->wordWrap = twoLines;
+      Ui::Place(l, {0.5f, 1}, {0, twoLines ? -142.f : -148.f}, {265, twoLines ? 56.f : 46.f});
       Node* b = Ui::Button(plate, product.PriceLabel(), Theme::Go, [product] { PurchaseService::Buy(product); }, 38,
                            true);
       b->name = "BuyPack" + std::to_string(i);

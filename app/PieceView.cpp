@@ -294,8 +294,12 @@ Node* PieceView::Ghost(Vector2 at) {
   g->sizeDelta = {cell, cell};
   g->anchoredPosition = at;
   const Piece& p = P();
-  for (int i = 0; i < p.Size(); ++i)
+  for (int i = 0; i < p.Size(); ++i) {
+    // A dark rim under the gold: the target is most often in the intake row, whose cells are
+    // gold themselves, and a gold frame alone barely shows there.
+    Place(Ui::Img(g, "GhostRim", Ui::Frame(), Theme::Outline, true)->GetNode(), p.Dx()[i], p.Dy()[i], cell, 2);
     Place(Ui::Img(g, "Ghost", Ui::Frame(), Theme::Gold, true)->GetNode(), p.Dx()[i], p.Dy()[i], cell, 6);
+  }
   auto* group = g->AddComponent<CanvasGroup>();
   group->alpha = 0.9f;
   group->blocksRaycasts = false;

@@ -219,7 +219,32 @@ TEST_P(DialogShots, ScreenshotsOnRequest) {
     Frames(frames);
     EXPECT_TRUE(Headless::Screenshot(std::string(dir) + "/" + win.name + "_" + name + ".png", error)) << error;
   };
-  GameScreen* g = StartFixtureLevel("level_fixture.txt");
+  // The home screen's dialogs on the shipped story (names, colours, portraits).
+  LaunchHome();
+  SaveManager::Data().level = 8;
+  Modals::Shop(nullptr);
+  shot("modal_shop", 60);
+  Modal::CloseAll();
+  Modals::Album();
+  shot("modal_album");
+  Modals::ViewMemory(2);
+  shot("modal_memory");
+  Modal::CloseAll();
+  Modals::Settings();
+  shot("modal_settings");
+  Modal::CloseAll();
+  Modals::Quit();
+  shot("modal_quit");
+  Modal::CloseAll();
+  Modals::GiftCode();
+  Input::QueueText("MOONLIT");
+  shot("giftcode_panel");
+  GiftCodePanel::CloseIfOpen();
+  // The game on the fixture level (a sealed jar, a tutorial) with the shipped story's words.
+  Modal::CloseAll();
+  ServeFixtureLevel("level_fixture.txt");
+  SaveManager::Data().seenSealTip = false;
+  GameScreen* g = StartGame(1);
   ASSERT_NE(g, nullptr);
   shot("game_tutorial");
   ASSERT_TRUE(g->BotMove(Step{3, 3, 4}));  // off the stored solution: the worker finds the hint
@@ -243,34 +268,17 @@ TEST_P(DialogShots, ScreenshotsOnRequest) {
   Modals::GetItem(0, nullptr);
   shot("modal_get_item");
   Modal::CloseAll();
-  for (ToastAnchor anchor : {ToastAnchor::Top, ToastAnchor::Center, ToastAnchor::Top}) {
+  // Two toasts at the top, a long one at the centre: three on screen, none over another.
+  const std::pair<ToastAnchor, const char*> stacked[] = {
+      {ToastAnchor::Top, "Payment successful"},
+      {ToastAnchor::Top, "Redeemed successfully"},
+      {ToastAnchor::Center, "Not enough coins, not even for one small hint of Pip's: the shop has coin bags"}};
+  for (const auto& [anchor, text] : stacked) {
     ToastOptions o;
     o.anchor = anchor;
-    Toast::Show(anchor == ToastAnchor::Top ? "Sealed! Fill 2 more jars to melt the wax." : "Pip is thinking...", o);
+    Toast::Show(text, o);
   }
-  Toast::Show("Not enough coins, not even for one small hint of Pip's, so visit the shop for a coin bag");
   shot("toasts_stacked", 20);
-
-  App::I->ShowHome();
-  Toast::HideAll();
-  SaveManager::Data().level = 8;
-  Modals::Shop(nullptr);
-  shot("modal_shop", 60);
-  Modal::CloseAll();
-  Modals::Album();
-  shot("modal_album");
-  Modals::ViewMemory(2);
-  shot("modal_memory");
-  Modal::CloseAll();
-  Modals::Settings();
-  shot("modal_settings");
-  Modal::CloseAll();
-  Modals::Quit();
-  shot("modal_quit");
-  Modal::CloseAll();
-  Modals::GiftCode();
-  Input::QueueText("MOONLIT");
-  shot("giftcode_panel");
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, DialogShots,

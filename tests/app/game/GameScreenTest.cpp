@@ -368,6 +368,7 @@ TEST_P(TipPlacementTest, TheTutorialAndTheSealTipCoverNoControl) {
       EXPECT_FALSE(overlap(tip, c)) << tip->name << " covers " << control;
     }
   }
+  EXPECT_FALSE(overlap(tips[0], tips[1]));  // the fixture's level 1 shows both
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, TipPlacementTest,

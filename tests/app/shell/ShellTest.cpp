@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 
 #include "app/App.h"
 #include "app/GameScreen.h"
@@ -354,9 +355,22 @@ TEST_F(ShellTest, ContinueOpensThePendingDoorAndOpeningItGoesOn) {
   ReachFirstDoor(false);
   ASSERT_EQ(App::PendingRiddle(), &riddle);
   App::I->ShowReward(riddle.Last(), 10);
-  Frames(2);
-  EXPECT_EQ(Engine::Find("[App]/Canvas/Screens/Reward/Safe/Next")->GetComponentInChildren<Label>()->text,
-            "Solve the Riddle!");
+  // The main button, wherever the reward screen's layout puts it, once the reveal, the outro
+  // lines (a tap each) and the clue have passed.
+  std::function<Node*(Node*)> findNext = [&](Node* n) -> Node* {
+    if (!n || n->name == "Next") return n;
+    for (const auto& child : n->Children())
+      if (Node* found = findNext(child.get())) return found;
+    return nullptr;
+  };
+  Node* next = nullptr;
+  for (int i = 0; i < 1200 && !next; ++i) {
+    if (i % 30 == 29) Headless::Tap({Screen::width / 2.f, Screen::height / 2.f});
+    Frame();
+    next = findNext(Engine::Find("[App]/Canvas/Screens/Reward"));
+  }
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(next->GetComponentInChildren<Label>()->text, "Solve the Riddle!");
 
   App::I->Continue();
   Frames(30);

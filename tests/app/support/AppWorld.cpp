@@ -105,14 +105,18 @@ GameScreen* AppWorld::StartGame(int level) {
   return Game();
 }
 
-GameScreen* AppWorld::StartFixtureLevel(const std::string& levelFixture) {
-  Story::UseJson("{}");
+void AppWorld::ServeFixtureLevel(const std::string& levelFixture) {
   const std::string level = Fixture(levelFixture), pic = Fixture("pic_fixture.txt");
   GameScreen::LoadText = [level, pic](const std::string& path) -> std::optional<std::string> {
     if (path == "Levels/level_01") return level;
     if (path == "Levels/pic_01") return pic;
     return std::nullopt;
   };
+}
+
+GameScreen* AppWorld::StartFixtureLevel(const std::string& levelFixture) {
+  Story::UseJson("{}");
+  ServeFixtureLevel(levelFixture);
   LaunchHome();
   return StartGame(1);
 }

@@ -37,6 +37,8 @@ class AppWorld : public ::testing::Test {
   // Serves level 1 from the fixture file `levelFixture` (with the fixture picture), launches to
   // the home screen and starts it; Pip speaks his own words, not the shipped script's.
   GameScreen* StartFixtureLevel(const std::string& levelFixture);
+  // Only serves level 1 from the fixture file (with the fixture picture), story untouched.
+  static void ServeFixtureLevel(const std::string& levelFixture);
   GameScreen* Game() const;
 
   // A point of the board (canvas units, origin bottom-left, y up) in window pixels.
