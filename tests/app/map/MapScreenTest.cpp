@@ -4,11 +4,13 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/App.h"
+#include "app/HomeScreen.h"
 #include "app/MapScreen.h"
 #include "app/Modal.h"
 #include "engine/Button.h"
@@ -20,7 +22,9 @@
 #include "engine/ScrollView.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/headless/Headless.h"
+#include "engine/tween/Tweens.h"
 #include "look/Sfx.h"
+#include "look/TexGen.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
 #include "save/SaveManager.h"
@@ -48,8 +52,8 @@ class MapScreenTest : public AppTest::AppWorld {
     LaunchHome();
   }
 
-  // The map shown over the given story and save.
-  void ShowMap(const std::string& story, int level, std::vector<int32_t> solved = {}) {
+  // The map shown over the given story script (nullopt: the shipped one) and save.
+  void ShowMap(const std::optional<std::string>& story, int level, std::vector<int32_t> solved = {}) {
     Story::UseJson(story);
     SaveData& save = SaveManager::Data();
     save.level = level;
@@ -136,6 +140,69 @@ TEST_F(MapScreenTest, AnOpenLevelStartsWithItsStoryWhenTapped) {
   Frames(2);
   EXPECT_EQ(App::I->CurrentAs<MapScreen>(), nullptr);
   EXPECT_TRUE(toasts.empty());
+}
+
+TEST_F(MapScreenTest, LevelButtonsShowThumbnailLockAndKeepsake) {
+  SaveManager::Data().trustEndings = {2};
+  ShowMap(std::nullopt, 4);  // the shipped script, with portraits
+  struct Case {
+    int level;
+    bool portrait;
+    const char* icon;  // on the thumbnail, or ""
+    bool keepsake;
+    bool breathes;
+  };
+  const Case cases[] = {
+      {1, true, "", false, false}, {2, true, "", true, false}, {4, true, "", false, true}, {5, false, "Lock", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.level);
+    Node* b = LevelButton(1, c.level);
+    ASSERT_NE(b, nullptr);
+    Image* thumb = b->Find("Face/ThumbClip/Thumb")->GetComponent<Image>();
+    EXPECT_EQ(thumb->preserveAspect, c.portrait);
+    EXPECT_EQ(thumb->color, c.portrait ? Color::White() : Theme::NightDeep.WithAlpha(0.7f));
+    for (const char* icon : {"Lock", "Picture"})
+      EXPECT_EQ(b->Find(std::string("Face/ThumbClip/") + icon) != nullptr, std::string(icon) == c.icon) << icon;
+    EXPECT_EQ(b->Find("Face/LvRing/Lv/Candle") != nullptr, c.keepsake);
+    EXPECT_EQ(Text(b, "Face/LvRing/Lv/Number"), c.keepsake ? "<none>" : std::to_string(c.level));
+    EXPECT_EQ(Tweens::IsTweening(b), c.breathes);
+  }
+  // An open level without a picture shows the picture icon instead.
+  ShowMap(NoRiddles, 4);
+  EXPECT_NE(LevelButton(1, 1)->Find("Face/ThumbClip/Picture"), nullptr);
+}
+
+TEST_F(MapScreenTest, ArtPicturesReplaceTheDrawnRoomAndPlaque) {
+  Ui::Reset();
+  Ui::LoadSprite = [](const std::string& path) -> Ui::SpritePtr {
+    return path == "Art/room_hall" || path == "Art/plaque" ? TexGen::Disc() : nullptr;
+  };
+  ShowMap(DoorsStory(), 2);
+  Image* hall = Card(1)->Find("Room/Art")->GetComponent<Image>();
+  EXPECT_EQ(hall->sprite, TexGen::Disc());
+  EXPECT_FALSE(hall->preserveAspect);
+  Image* attic = Card(2)->Find("Room/Art")->GetComponent<Image>();
+  EXPECT_NE(attic->sprite, TexGen::Disc());
+  EXPECT_TRUE(attic->preserveAspect);  // the drawn door keeps its shape
+  Node* plaque = Card(1)->Find("Plaque");
+  EXPECT_EQ(plaque->Find("Face")->GetComponent<Image>()->color, Color::White());
+  EXPECT_EQ(plaque->Find("Face/Candle")->GetComponent<Image>()->color, Theme::Ink);
+  EXPECT_EQ(plaque->Find("Face/Clues")->GetComponent<Label>()->color, Theme::Ink);
+  EXPECT_EQ(Card(2)->Find("Plaque/Face/Lock")->GetComponent<Image>()->color, Theme::Ink);
+  Ui::LoadSprite = nullptr;
+  Ui::Reset();
+}
+
+TEST_F(MapScreenTest, BackGoesHomeAndJournalOpensTheJournal) {
+  ShowMap(DoorsStory(), 2);
+  ASSERT_TRUE(Click("Screens/Map/Safe/Journal"));
+  Frames(20);
+  EXPECT_EQ(TopModalName(), "Journal");
+  Modal::CloseAll();
+  Frames(20);
+  ASSERT_TRUE(Click("Screens/Map/Safe/Back"));
+  Frames(2);
+  EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
 }
 
 TEST_F(MapScreenTest, TheCardBehindAnUnsolvedDoorStaysHiddenEvenWhenCleared) {
