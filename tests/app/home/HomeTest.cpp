@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/App.h"
+#include "app/HomeScreen.h"
+#include "app/MapScreen.h"
+#include "core/Balance.h"
+#include "engine/Engine.h"
+#include "engine/Label.h"
+#include "engine/Node.h"
+#include "engine/Screen.h"
+#include "look/Ui.h"
+#include "save/Inventory.h"
+#include "save/ItemIds.h"
+#include "save/SaveManager.h"
+#include "story/Story.h"
+#include "story/riddle/RiddlePanel.h"
+#include "story/screen/LivePortrait.h"
+#include "tests/app/support/AppWorld.h"
+
+namespace AppTest {
+
+namespace {
+
+const std::string HomePath = "[App]/Canvas/Screens/Home/Safe/";
+const std::string Dot = "  \xC2\xB7  ";
+
+Node* HomeNode(const std::string& path) { return Engine::Find(HomePath + path); }
+
+std::string LabelOf(const std::string& path) {
+  Node* n = HomeNode(path);
+  Label* l = n ? Ui::Label(n) : nullptr;
+  return l ? l->text : "<none>";
+}
+
+std::string RibbonText() {
+  Node* ribbon = HomeNode("LevelRibbon");
+  Label* l = ribbon ? Ui::RibbonText(ribbon) : nullptr;
+  return l ? l->text : "<none>";
+}
+
+LivePortrait* StagePortrait() {
+  Node* stage = HomeNode("Stage");
+  return stage ? stage->GetComponentInChildren<LivePortrait>(true) : nullptr;
+}
+
+}  // namespace
+
+class HomeTest : public AppWorld {
+ protected:
+  // The home screen rebuilt from the save as it is now.
+  void ShowHome() {
+    App::I->ShowHome();
+    Frames(2);
+    ASSERT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+  }
+};
+
+struct StageCase {
+  int windowW, windowH;
+  float canvasH;  // 0: the canvas the window's aspect gives
+  float stage;
+};
+
+class HomeStageTest : public HomeTest, public ::testing::WithParamInterface<StageCase> {};
+
+TEST_P(HomeStageTest, TheStageTakesWhatTheCanvasLeavesWithinItsLimits) {
+  const StageCase c = GetParam();
+  Screen::SetSize(c.windowW, c.windowH);
+  LaunchHome();
+  if (c.canvasH > 0) App::CanvasHeight = c.canvasH;
+  ShowHome();
+  EXPECT_FLOAT_EQ(HomeScreen::StageHeight(App::CanvasHeight), c.stage);
+  Node* stage = HomeNode("Stage");
+  ASSERT_NE(stage, nullptr);
+  EXPECT_FLOAT_EQ(stage->sizeDelta.y, c.stage);
+  EXPECT_FLOAT_EQ(stage->anchoredPosition.y, -440 - c.stage / 2);
+  Node* frame = HomeNode("Stage/Frame");
+  ASSERT_NE(frame, nullptr);
+  EXPECT_FLOAT_EQ(frame->sizeDelta.x, std::min(c.stage + 40, 1000.f));
+  EXPECT_FLOAT_EQ(frame->sizeDelta.y, c.stage + 20);
+  // The portrait fits its box inside the frame.
+  LivePortrait* portrait = StagePortrait();
+  ASSERT_NE(portrait, nullptr);
+  const Vector2 size = portrait->GetNode()->sizeDelta;
+  EXPECT_LE(size.x, std::min(c.stage - 20, 940.f) + 0.5f);
+  EXPECT_LE(size.y, c.stage - 60 + 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Canvases, HomeStageTest,
+                         ::testing::Values(StageCase{1080, 1920, 1600, 520}, StageCase{1080, 2000, 0, 760},
+                                           StageCase{1080, 3000, 0, 1000}));
+
+TEST_F(HomeTest, AFreshSaveShowsTheFirstPortraitAsASilhouetteToPlay) {
+  LaunchHome();
+  Frames(2);
+  LivePortrait* portrait = StagePortrait();
+  ASSERT_NE(portrait, nullptr);
+  EXPECT_TRUE(portrait->silhouette);
+  EXPECT_FALSE(portrait->AutoFaces);
+  Node* unknown = HomeNode("Stage/Unknown");
+  ASSERT_NE(unknown, nullptr);
+  EXPECT_EQ(unknown->GetComponent<Label>()->text, "?");
+  EXPECT_EQ(LabelOf("Play"), "PLAY");
+  EXPECT_EQ(RibbonText(), "Level 1" + Dot + Story::NameOf(1));
+  EXPECT_EQ(HomeNode("Version")->GetComponent<Label>()->text.rfind("v", 0), 0u);
+  for (const char* menu : {"MAP", "GALLERY", "SHOP", "SETTINGS"}) EXPECT_EQ(LabelOf(menu), menu);
+  for (const char* small : {"GiftCode", "Journal", "Wallet"}) EXPECT_NE(HomeNode(small), nullptr) << small;
+}
+
+TEST_F(HomeTest, AllClearedShowsLevelFiftyAwakeAndLeadsToTheMap) {
+  LaunchHome();
+  SaveManager::Data().level = Balance::Levels + 1;
+  for (const auto& r : Story::Riddles()) SaveManager::Data().riddlesSolved.push_back(r.id);
+  ShowHome();
+  LivePortrait* portrait = StagePortrait();
+  ASSERT_NE(portrait, nullptr);
+  EXPECT_EQ(portrait->GetNode()->name, "Portrait " + LivePortrait::Key(Balance::Levels));
+  EXPECT_TRUE(portrait->AutoFaces);
+  EXPECT_FALSE(portrait->silhouette);
+  EXPECT_EQ(HomeNode("Stage/Unknown"), nullptr);
+  for (Label* l : HomeNode("Stage")->GetComponentsInChildren<Label>(true)) EXPECT_NE(l->text, "?");
+  EXPECT_EQ(LabelOf("Play"), "MAP");
+  EXPECT_EQ(RibbonText(), "Level 50" + Dot + Story::NameOf(50) + Dot + "all awake!");
+  ASSERT_TRUE(Click("Screens/Home/Safe/Play"));
+  Frame();
+  EXPECT_NE(App::I->CurrentAs<MapScreen>(), nullptr);
+}
+
+TEST_F(HomeTest, APendingRiddleAsksToSolveItsDoor) {
+  ASSERT_FALSE(Story::Riddles().empty());
+  LaunchHome();
+  const Story::Riddle& riddle = Story::Riddles().front();
+  SaveManager::Data().level = riddle.Last() + 1;
+  ShowHome();
+  ASSERT_EQ(App::PendingRiddle(), &riddle);
+  EXPECT_EQ(LabelOf("Play"), "SOLVE");
+  EXPECT_EQ(RibbonText(), "A riddle door awaits: " + RiddlePanel::RoomName(riddle));
+  EXPECT_TRUE(StagePortrait()->silhouette);
+}
+
+TEST_F(HomeTest, TheWalletFollowsItemsAndASaveReplacedFromTheCloud) {
+  LaunchHome();
+  Frames(2);
+  Label* coins = HomeNode("Wallet/Coins")->GetComponent<Label>();
+  ASSERT_NE(coins, nullptr);
+  EXPECT_EQ(coins->text, Ui::Num(SaveManager::Data().coins));
+
+  ASSERT_TRUE(Inventory::Grant({{ItemIds::Coin, 1234}}, "test"));
+  EXPECT_EQ(coins->text, Ui::Num(SaveManager::Data().coins));
+
+  SaveData cloud = SaveManager::Data();
+  cloud.coins = 1234567;
+  cloud.level = 2;
+  SaveManager::ReplaceAll(cloud, "cloud", true);
+  EXPECT_EQ(coins->text, "1,234,567");
+  EXPECT_EQ(RibbonText(), "Level 2" + Dot + Story::NameOf(2));
+
+  // Once home is gone it no longer listens.
+  const size_t items = Inventory::Changed.Count(), replaced = SaveManager::Replaced.Count();
+  App::I->ShowMap();
+  Frames(2);
+  EXPECT_EQ(Inventory::Changed.Count(), items - 1);
+  EXPECT_EQ(SaveManager::Replaced.Count(), replaced - 1);
+}
+
+}  // namespace AppTest
