@@ -1,17 +1,77 @@
-// moonlit-jars: the game. Shared options: --headless, --frames N, --screenshot FILE,
-// --data-dir DIR, --window WxH, --safe-inset L,B,R,T; its own: --play N (open level N once
-// home is up), --bot (and play its stored solution).
+// moonlit-jars: the game. `moonlit-jars --help` lists every option.
+//
+// Without a display (no DISPLAY or WAYLAND_DISPLAY, or SDL has no real video device) a window
+// would be invisible and run forever: the game says so and plays itself headless instead,
+// printing each level it wins and leaving pictures of the home screen, a level and its reward.
+#include <SDL.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <string_view>
 
 #include "app/App.h"
 #include "app/AutoPlay.h"
 #include "app/Drill.h"
+#include "app/Tour.h"
 #include "engine/Application.h"
+#include "engine/Engine.h"
 #include "engine/LaunchOptions.h"
+#include "engine/Paths.h"
+#include "engine/sdl/Offscreen.h"
 #include "engine/sdl/Run.h"
 #include "hostsdk/HostSdk.h"
 #include "online/sdk/EngineMainThreadDispatcher.h"
 #include "online/sdk/KestrelSdkEngine.h"
+
+namespace {
+
+constexpr const char* Usage =
+    "Usage: moonlit-jars [options]\n"
+    "  --help               this list\n"
+    "  --version            the game's version\n"
+    "  --headless           no window and no sound device; frames on a fixed 1/60 s clock\n"
+    "  --frames N           quit after N frames\n"
+    "  --screenshot FILE    write a PNG of the last frame (after 60 frames without --frames)\n"
+    "  --data-dir DIR       keep the save and caches in DIR instead of the player's own folder\n"
+    "  --window WxH         window (or headless surface) size in pixels\n"
+    "  --safe-inset L,B,R,T pixels kept out of the safe area, to mimic a phone's notch\n";
+
+constexpr const char* DrillUsage = "  --drill KIND         a scripted stress run for the resilience checks\n";
+
+bool Has(const std::vector<std::string>& args, std::string_view flag) {
+  for (const auto& a : args)
+    if (a == flag) return true;
+  return false;
+}
+
+// A new folder under the system's temporary folder.
+std::filesystem::path FreshFolder(const std::string& stem) {
+  std::random_device seed;
+  std::error_code ec;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto dir = std::filesystem::temp_directory_path(ec) / (stem + "-" + std::to_string(seed() % 1000000));
+    if (std::filesystem::create_directories(dir, ec)) return dir;
+  }
+  return {};
+}
+
+// Whether a real window can be shown: a display server is named and SDL opens a video driver
+// other than its offscreen or dummy stand-ins.
+bool DisplayAvailable() {
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  if ((!x || !*x) && (!wayland || !*wayland)) return false;
+  if (SDL_VideoInit(nullptr) != 0) return false;
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool real = driver && std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy";
+  SDL_VideoQuit();
+  return real;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   LaunchOptions options;
@@ -20,16 +80,72 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
   }
+  std::vector<std::string> args = options.rest;
+  if (Has(args, "--help")) {
+    std::printf("%s%s%s%s", Usage, AutoPlay::Usage().c_str(), Tour::Usage().c_str(), DrillUsage);
+    return 0;
+  }
+  if (Has(args, "--version")) {
+    std::printf("moonlit-jars %s\n", AutoPlay::Version().c_str());
+    return 0;
+  }
+
+  AutoPlay::Plan plan;
+  Tour::Plan tour;
+  if (!AutoPlay::Parse(args, plan, error) || !Tour::Parse(args, tour, error)) {
+    std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
+    return 2;
+  }
+  if (!tour.dir.empty() && tour.aspect.empty()) return Tour::RunAll(argv[0], tour, options);
+
+  if (!options.headless && !plan.road && tour.dir.empty() && !DisplayAvailable()) {
+    std::printf("There is no display here, so Moonlit Jars plays itself headless instead of opening a window.\n");
+    options.headless = true;
+    plan.road = true;
+    plan.level = 0;
+    if (plan.shots.empty()) {
+      const auto dir = FreshFolder("moonlit-jars-shots");
+      plan.shots = dir.string();
+    }
+  }
+  if (plan.road) {
+    options.headless = true;
+    if (options.dataDir.empty()) {
+      // Never the player's own save: a new one in a folder of its own.
+      const auto dir = FreshFolder("moonlit-jars-autoplay");
+      if (dir.empty()) {
+        std::fprintf(stderr, "moonlit-jars: no temporary folder for a fresh save\n");
+        return 1;
+      }
+      Paths::SetDataDirOverride(dir);
+      std::printf("Autoplay: a fresh save in %s\n", dir.string().c_str());
+    }
+    if (!plan.shots.empty()) {
+      std::error_code ec;
+      std::filesystem::create_directories(plan.shots, ec);
+      std::printf("Autoplay: screenshots go to %s\n", plan.shots.c_str());
+    }
+    std::fflush(stdout);
+  }
+  if (!tour.dir.empty()) options.headless = true;
+
+  // The renderer lives below the app: hand the screenshot over to the components that take one.
+  AutoPlay::Capture = Tour::Capture = [](const std::string& path, std::string& err) {
+    Engine::BuildDrawList();
+    return Offscreen::Capture(Engine::LastDrawList(), path, err);
+  };
+
   bool ok = true;
-  const int code = SdlRun::Run(options, [&](const LaunchOptions& o) {
+  const int code = SdlRun::Run(options, [&](const LaunchOptions&) {
     HostSdk::Install();
     App::Launch();
     // Each installer takes its own options out of the list; anything left over is unknown.
     Node* host = App::I ? App::I->GetNode() : nullptr;
-    std::vector<std::string> args = o.rest;
-    ok = AutoPlay::Install(host, args, error) && Drill::Install(host, args, error);
+    AutoPlay::Add(host, plan);
+    Tour::Add(host, tour);
+    ok = Drill::Install(host, args, error);
     if (ok && !args.empty()) {
-      error = "unknown option " + args.front();
+      error = "unknown option " + args.front() + " (see --help)";
       ok = false;
     }
     if (!ok) Application::Quit();
@@ -43,5 +159,14 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
   }
+  if (plan.road) {
+    if (!AutoPlay::Result) {
+      std::printf("Autoplay: the run ended before the road did\n");
+      return 1;
+    }
+    std::printf("Autoplay: %s %s\n", AutoPlay::Result->code == 0 ? "done," : "failed:", AutoPlay::Result->reason.c_str());
+    return AutoPlay::Result->code;
+  }
+  if (!tour.dir.empty()) return Tour::Result();
   return code;
 }

@@ -1,0 +1,193 @@
+// The game binary as a player or a script meets it: its command line, the automatic play of a
+// fresh save through the real screens, and what it does without a display. Each test runs the
+// built binary as a child process.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "engine/Paths.h"
+#include "story/Story.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Outcome {
+  int code = -1;
+  std::string out;  // stdout and stderr together
+};
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Runs the game with `args`; `env` is a prefix of shell assignments and unsets ("env -u X").
+Outcome Game(const std::vector<std::string>& args, const std::string& env = "", const fs::path& cwd = {}) {
+  std::string cmd;
+  if (!cwd.empty()) cmd += "cd " + Quote(cwd.string()) + " && ";
+  cmd += "env " + env + " " + Quote(MJ_GAME_BINARY);
+  for (const auto& a : args) cmd += " " + Quote(a);
+  cmd += " 2>&1";
+  Outcome r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+  const int status = pclose(p);
+  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+class Folder {
+ public:
+  Folder() {
+    std::random_device seed;
+    path = fs::temp_directory_path() / ("mj-autoplay-" + std::to_string(seed()) + std::to_string(seed()));
+    fs::create_directories(path);
+  }
+  ~Folder() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+  fs::path path;
+};
+
+std::string SaveText(const fs::path& dir) {
+  std::ifstream in(dir / "moonlitjars_save.json");
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+int WonLines(const std::string& out) {
+  const std::regex line(R"(Level +[0-9]+ won: +[0-9]+ moves, +[0-9.]+ s)");
+  return static_cast<int>(std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator()));
+}
+
+// The level after the first riddle door's chapter: a short road that opens one door.
+int FirstDoorRoad() {
+  const auto& riddles = Story::Riddles();
+  return riddles.empty() ? 3 : riddles.front().Last() + 1;
+}
+
+}  // namespace
+
+TEST(GameCommandLine, HelpListsEveryOptionAndTouchesNoData) {
+  Folder dir;
+  const fs::path data = dir.path / "data";
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--help"}, {"--data-dir", data.string(), "--help"}, {"--help", "--data-dir", data.string()}}) {
+    const Outcome r = Game(args);
+    EXPECT_EQ(r.code, 0) << r.out;
+    for (const char* flag : {"--help", "--version", "--headless", "--frames", "--screenshot", "--data-dir", "--window",
+                             "--safe-inset", "--play", "--bot", "--autoplay", "--tour", "--drill"})
+      EXPECT_NE(r.out.find(std::string("\n  ") + flag + " "), std::string::npos) << flag << " missing from\n" << r.out;
+  }
+  EXPECT_FALSE(fs::exists(data / "moonlitjars_save.json"));
+}
+
+TEST(GameCommandLine, VersionNamesTheGame) {
+  Folder dir;
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"--data-dir", dir.path.string(), "--version"}}) {
+    const Outcome r = Game(args);
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("moonlit-jars [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << r.out;
+  }
+}
+
+TEST(GameCommandLine, BadOptionsAreRefusedWithTheReason) {
+  struct Case {
+    std::vector<std::string> args;
+    const char* says;
+  };
+  for (const Case& c : std::vector<Case>{{{"--headless", "--frobnicate"}, "unknown option --frobnicate"},
+                                         {{"--play", "0"}, "--play needs a level from 1 to 50"},
+                                         {{"--autoplay-until", "51"}, "--autoplay-until needs a level"},
+                                         {{"--turbo", "fast"}, "--turbo needs"},
+                                         {{"--stall"}, "--stall needs"},
+                                         {{"--autoplay", "--play", "3"}, "takes no --play"},
+                                         {{"--tour-aspect", "16x9"}, "--tour-aspect needs"}}) {
+    const Outcome r = Game(c.args);
+    EXPECT_EQ(r.code, 2) << c.args.front();
+    EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+  }
+}
+
+// A short road in every build: from a fresh save through the prologue, the first chapter's
+// levels and its riddle door, to the next level won.
+TEST(AutoPlayRoad, ThroughTheFirstDoor) {
+  Folder data;
+  const int last = FirstDoorRoad();
+  const Outcome r = Game({"--autoplay", "--autoplay-until", std::to_string(last), "--data-dir", data.path.string()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(WonLines(r.out), last) << r.out;
+  const std::string save = SaveText(data.path);
+  EXPECT_TRUE(std::regex_search(save, std::regex("\"level\": *" + std::to_string(last + 1) + "\\b"))) << save;
+  if (!Story::Riddles().empty()) {
+    const std::string id = std::to_string(Story::Riddles().front().id);
+    EXPECT_TRUE(std::regex_search(save, std::regex("\"riddlesSolved\": *\\[\\s*" + id + "\\b"))) << save;
+  }
+}
+
+// Without --data-dir the road plays a save of its own and says where; the player's is untouched.
+TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
+  Folder player;
+  const Outcome r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + Quote(player.path.string()));
+  ASSERT_EQ(r.code, 0) << r.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("a fresh save in (\\S+)"))) << r.out;
+  EXPECT_NE(fs::path(m[1].str()), player.path);
+  EXPECT_TRUE(fs::exists(fs::path(m[1].str()) / "moonlitjars_save.json"));
+  EXPECT_TRUE(fs::is_empty(player.path));
+  std::error_code ec;
+  fs::remove_all(m[1].str(), ec);
+}
+
+TEST(AutoPlayRoad, AStallEndsWithItsReason) {
+  Folder data;
+  // The prologue's chapter card holds still for longer than a second.
+  const Outcome r = Game({"--autoplay", "--stall", "1", "--data-dir", data.path.string()});
+  EXPECT_EQ(r.code, 1) << r.out;
+  EXPECT_NE(r.out.find("failed: stalled on the Story screen, line 0 of"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("no progress for 1 s of game time"), std::string::npos) << r.out;
+}
+
+TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
+  Folder data, cwd;
+  const Outcome r = Game({"--autoplay-until", "2", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY",
+                     cwd.path);
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("There is no display here"), std::string::npos) << r.out;
+  EXPECT_EQ(WonLines(r.out), 2) << r.out;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("screenshots go to (\\S+)"))) << r.out;
+  const fs::path shots = m[1].str();
+  for (const char* name : {"home.png", "level_1.png", "reward_1.png"})
+    EXPECT_GT(fs::exists(shots / name) ? fs::file_size(shots / name) : 0u, 1000u) << name;
+  std::error_code ec;
+  fs::remove_all(shots, ec);
+}
+
+#ifndef MJ_SHORT_ROADS_ONLY
+// The whole road: every level, every door, the finale and the epilogue.
+TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
+  Folder data;
+  const Outcome r = Game({"--autoplay", "--data-dir", data.path.string()});
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_EQ(WonLines(r.out), 50);
+  EXPECT_NE(r.out.find("the story's end is reached with every level cleared"), std::string::npos) << r.out;
+  const std::string save = SaveText(data.path);
+  EXPECT_TRUE(std::regex_search(save, std::regex("\"level\": *51\\b"))) << save;
+}
+#endif
