@@ -43,9 +43,13 @@ namespace {
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-std::string GameBinary() {
+// The game's path; empty (and the benchmark skipped) when there is none.
+std::string GameBinary(benchmark::State& state) {
   const char* env = std::getenv("MJ_GAME");
-  return env && *env ? env : MJ_GAME_BINARY;
+  const std::string game = env && *env ? env : MJ_GAME_BINARY;
+  if (::access(game.c_str(), X_OK) == 0) return game;
+  state.SkipWithError(("no game binary at " + game).c_str());
+  return {};
 }
 
 // A fresh folder for one run's save, removed with the object.
@@ -109,11 +113,8 @@ struct Child {
 };
 
 void BM_LaunchToHome(benchmark::State& state) {
-  const std::string game = GameBinary();
-  if (::access(game.c_str(), X_OK) != 0) {
-    state.SkipWithError(("no game binary at " + game).c_str());
-    return;
-  }
+  const std::string game = GameBinary(state);
+  if (game.empty()) return;
   for (auto _ : state) {
     state.PauseTiming();
     TempDir data;
@@ -227,11 +228,8 @@ void BM_GameFrameInWindow(benchmark::State& state) {
 BENCHMARK(BM_GameFrameInWindow)->Arg(1)->Arg(30)->Iterations(1200)->Unit(benchmark::kMillisecond);
 
 void BM_AutoplayPeakMemory(benchmark::State& state) {
-  const std::string game = GameBinary();
-  if (::access(game.c_str(), X_OK) != 0) {
-    state.SkipWithError(("no game binary at " + game).c_str());
-    return;
-  }
+  const std::string game = GameBinary(state);
+  if (game.empty()) return;
   for (auto _ : state) {
     TempDir data;
     Child child;
