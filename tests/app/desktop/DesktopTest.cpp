@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/App.h"
+#include "app/GameIcon.h"
 #include "app/GameScreen.h"
 #include "app/HomeScreen.h"
 #include "app/Modal.h"
@@ -12,6 +13,7 @@
 #include "engine/Node.h"
 #include "engine/audio/AudioMixer.h"
 #include "engine/headless/Headless.h"
+#include "engine/sdl/WindowIcon.h"
 #include "save/Inventory.h"
 #include "save/ItemIds.h"
 #include "save/SaveManager.h"
@@ -125,6 +127,11 @@ TEST_F(DesktopTest, LeavingTheWindowPausesTheLevelAndSilencesTheSound) {
   Engine::NotifyPause(true);
   EXPECT_EQ(Modal::Top(), nullptr);
   Engine::NotifyPause(false);
+}
+
+TEST_F(DesktopTest, TheWindowWearsTheGamesIcon) {
+  ASSERT_TRUE(WindowIcon::Painter);
+  EXPECT_EQ(WindowIcon::Painter(WindowIcon::Size), GameIcon::Paint(WindowIcon::Size));
 }
 
 }  // namespace AppTest
