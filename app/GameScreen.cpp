@@ -530,7 +530,9 @@ void GameScreen::Update() {
     } else if (MovesLeft() < 1 && !outShown && idleFor > 0.5f && !dragging && !Modal::Top()) {
       outShown = true;
       Modals::OutOfMoves(this);
-    } else if (checkStuck && idleFor > 0.4f && !dragging) {
+    } else if (checkStuck && idleFor > 0.4f && !dragging && !Modal::Top()) {
+      // Held while a dialog is open (the check would skip and the position never be looked at
+      // again); it runs once the dialog has gone.
       checkStuck = false;
       StuckCheck();
     }

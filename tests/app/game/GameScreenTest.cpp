@@ -374,6 +374,18 @@ TEST_P(TipPlacementTest, TheTutorialAndTheSealTipCoverNoControl) {
 INSTANTIATE_TEST_SUITE_P(Aspects, TipPlacementTest,
                          ::testing::Values(WindowCase{1080, 1920}, WindowCase{1080, 2340}, WindowCase{1440, 1920}));
 
+TEST_F(StuckTest, AStuckCheckDueWhileADialogIsOpenRunsWhenItCloses) {
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  Modal* pause = Modals::Pause(g);
+  ASSERT_NE(pause, nullptr);
+  Frames(120);
+  EXPECT_EQ(Modal::Count(), 1u);
+  EXPECT_FALSE(g->StuckShown());
+  pause->Close();
+  ASSERT_TRUE(PumpUntil([this] { return g->StuckShown(); }, 120, false));
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
+}
+
 // Contact shots for looking at the screen by eye: MJ_APP_SHOTS=DIR writes PNGs there.
 TEST_F(GameTest, ScreenshotsOnRequest) {
   const char* dir = std::getenv("MJ_APP_SHOTS");
