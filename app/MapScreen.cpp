@@ -114,7 +114,8 @@ void LevelButton(Node* row, int level, float x) {
 
   Image* ring = Ui::Place(Ui::Img(face, "LvRing", TexGen::Disc(), Theme::Outline), {0, 1}, {22, -22}, {60, 60});
   const bool cleared = level < save.level;
-  const Color lvColour = !open ? Theme::Muted : cleared ? Theme::Go : Theme::Ruby;
+  // A cleared level stays green even while a door closes it again.
+  const Color lvColour = cleared ? Theme::Go : open ? Theme::Ruby : Theme::Muted;
   Image* lv = Ui::Place(Ui::Img(ring->GetNode(), "Lv", TexGen::Disc(), lvColour), {0.5f, 0.5f}, {0, 0}, {50, 50});
   if (Contains(save.trustEndings, level)) {
     Ui::At(Ui::Icon(lv->GetNode(), "Candle", 32, Color::White()), {0.5f, 0.5f}, {0, 0});

@@ -109,11 +109,12 @@ TEST_F(MapScreenTest, ClosedLevelsAreRefusedWithTheReason) {
     bool doors;
     int saved, card, level;
     const char* toast;
+    Color lv;
   };
   const Case cases[] = {
-      {"beyond the saved level", false, 9, 4, 12, "Wake the earlier portraits first"},
-      {"behind an unsolved door", true, 5, 2, 4, "Solve the riddle door first"},
-      {"behind a door and beyond", true, 5, 2, 6, "Wake the earlier portraits first"},
+      {"beyond the saved level", false, 9, 4, 12, "Wake the earlier portraits first", Theme::Muted},
+      {"cleared, then closed by an unsolved door", true, 5, 2, 4, "Solve the riddle door first", Theme::Go},
+      {"behind a door and beyond", true, 5, 2, 6, "Wake the earlier portraits first", Theme::Muted},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -122,7 +123,7 @@ TEST_F(MapScreenTest, ClosedLevelsAreRefusedWithTheReason) {
     Node* b = LevelButton(c.card, c.level);
     ASSERT_NE(b, nullptr);
     EXPECT_NE(b->Find("Face/ThumbClip/Lock"), nullptr);
-    EXPECT_EQ(b->Find("Face/LvRing/Lv")->GetComponent<Image>()->color, Theme::Muted);
+    EXPECT_EQ(b->Find("Face/LvRing/Lv")->GetComponent<Image>()->color, c.lv);
     Press(b);
     EXPECT_EQ(ToastTexts("lock"), std::vector<std::string>{c.toast});
     EXPECT_TRUE(Playing("deny"));
