@@ -5,11 +5,17 @@
 #include "app/App.h"
 #include "app/HomeScreen.h"
 #include "app/MapScreen.h"
+#include "app/Scenery.h"
+#include "app/fx/Ambient.h"
 #include "core/Balance.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
 #include "engine/Screen.h"
+#include "engine/Texture.h"
+#include "look/TexGen.h"
+#include "look/Theme.h"
 #include "look/Ui.h"
 #include "save/Inventory.h"
 #include "save/ItemIds.h"
@@ -49,6 +55,11 @@ LivePortrait* StagePortrait() {
 
 class HomeTest : public AppWorld {
  protected:
+  void TearDown() override {
+    Ui::LoadSprite = nullptr;
+    Ui::Reset();  // art looked up (or missed) stays cached
+    AppWorld::TearDown();
+  }
   // The home screen rebuilt from the save as it is now.
   void ShowHome() {
     App::I->ShowHome();
@@ -107,6 +118,52 @@ TEST_F(HomeTest, AFreshSaveShowsTheFirstPortraitAsASilhouetteToPlay) {
   EXPECT_EQ(HomeNode("Version")->GetComponent<Label>()->text.rfind("v", 0), 0u);
   for (const char* menu : {"MAP", "GALLERY", "SHOP", "SETTINGS"}) EXPECT_EQ(LabelOf(menu), menu);
   for (const char* small : {"GiftCode", "Journal", "Wallet"}) EXPECT_NE(HomeNode(small), nullptr) << small;
+  // Without art: the drawn title and the drawn sky, behind everything the screen built.
+  EXPECT_NE(HomeNode("Title"), nullptr);
+  EXPECT_EQ(HomeNode("Logo"), nullptr);
+  Node* home = Engine::Find("[App]/Canvas/Screens/Home");
+  const char* backdrop[] = {"Sky", "Moon", "Candle", "Ambient"};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(home->GetChild(i)->name, backdrop[i]);
+  EXPECT_NE(home->GetChild(3)->GetComponent<Ambient>(), nullptr);
+}
+
+TEST_F(HomeTest, ArtPicturesReplaceTheDrawnBackdropAndLogo) {
+  Ui::Reset();
+  // A picture twice as wide as high for "bg"; none for "bg_home".
+  const auto wide = Sprite::Create(Texture::Create(200, 100), Rect(0, 0, 200, 100));
+  Ui::LoadSprite = [wide](const std::string& path) -> Ui::SpritePtr {
+    if (path == "Art/bg") return wide;
+    if (path == "Art/logo") return TexGen::Disc();
+    return nullptr;
+  };
+  LaunchHome();
+  Frames(3);
+  Node* home = Engine::Find("[App]/Canvas/Screens/Home");
+  Node* bg = home->Find("Background");
+  ASSERT_NE(bg, nullptr);
+  EXPECT_EQ(bg->GetComponent<Image>()->sprite, wide);
+  EXPECT_EQ(home->Find("Sky"), nullptr);
+  EXPECT_EQ(home->Find("Veil"), nullptr);
+  // Kept at its aspect while covering the whole screen.
+  const Vector2 screen = home->Size(), size = bg->Size();
+  EXPECT_NEAR(size.x / size.y, 2.f, 0.01f);
+  EXPECT_GE(size.x + 0.5f, screen.x);
+  EXPECT_GE(size.y + 0.5f, screen.y);
+  EXPECT_NEAR(bg->GetRect().center().x, 0, 0.5f);
+  Node* logo = HomeNode("Logo");
+  ASSERT_NE(logo, nullptr);
+  EXPECT_TRUE(logo->GetComponent<Image>()->preserveAspect);
+  EXPECT_EQ(logo->sizeDelta, Vector2(940, 360));
+  EXPECT_EQ(HomeNode("Title"), nullptr);
+
+  // Away from home the picture is veiled.
+  Node* host = Ui::Rect("Host", App::I->ScreenLayer());
+  host->Stretch();
+  Scenery::Build(host, false);
+  Node* veil = host->Find("Veil");
+  ASSERT_NE(veil, nullptr);
+  EXPECT_EQ(veil->GetComponent<Image>()->color, Ui::A(Theme::Night, 0.35f));
+  EXPECT_EQ(host->GetChild(0)->name, "Background");
 }
 
 TEST_F(HomeTest, AllClearedShowsLevelFiftyAwakeAndLeadsToTheMap) {
