@@ -18,6 +18,7 @@
 #include "app/Modal.h"
 #include "app/Modals.h"
 #include "app/Notify.h"
+#include "app/RewardScreen.h"
 #include "core/Balance.h"
 #include "core/LevelData.h"
 #include "engine/Application.h"
@@ -276,7 +277,15 @@ void Tour::Build() {
                      Progress(clue + 1, 99);
                      App::I->ShowReward(clue, Balance::WinCoins(clue));
                    },
-                   nullptr, 150});
+                   [] {
+                     // The outro first (a tap a line), then the new clue card.
+                     auto* r = App::I->CurrentAs<RewardScreen>();
+                     if (!r) return false;
+                     if (r->GetNode()->Find("Safe/Clue")) return true;
+                     if (r->ready) r->Next();
+                     return false;
+                   },
+                   25});
   auto dialog = [home](const char* name, std::function<void()> open, int level = 12) {
     return Stop{name, [home, open, level] {
                   home(static_cast<size_t>(level), 99)();
