@@ -92,7 +92,9 @@ void HomeScreen::Start() {
 }
 
 void HomeScreen::BuildStage(Node* safe, bool all, int level) {
-  const float a = StageHeight(App::CanvasHeight);
+  // The part of the canvas inside the safe area: on a phone with a notch the stage gives up the
+  // insets, so the frame never runs into the level ribbon below it.
+  const float a = StageHeight(App::CanvasHeight * (safe->anchorMax.y - safe->anchorMin.y));
   Node* stage = Ui::Rect("Stage", safe);
   Ui::Place(stage, {0.5f, 1}, {0, -StageTop - a / 2}, {1000, a});
 

@@ -17,7 +17,7 @@ class HomeScreen : public AppScreen {
  public:
   static constexpr float StageTop = 440, StageMin = 520, StageMax = 1000, StageReserve = 1240;
 
-  // The portrait stage's height on a canvas `canvasHeight` units high.
+  // The portrait stage's height when the safe area is `canvasHeight` units high.
   static float StageHeight(float canvasHeight);
 
   void Start() override;

@@ -72,6 +72,7 @@ struct StageCase {
   int windowW, windowH;
   float canvasH;  // 0: the canvas the window's aspect gives
   float stage;
+  float insetBottom = 0, insetTop = 0;  // window pixels outside the safe area
 };
 
 class HomeStageTest : public HomeTest, public ::testing::WithParamInterface<StageCase> {};
@@ -79,10 +80,11 @@ class HomeStageTest : public HomeTest, public ::testing::WithParamInterface<Stag
 TEST_P(HomeStageTest, TheStageTakesWhatTheCanvasLeavesWithinItsLimits) {
   const StageCase c = GetParam();
   Screen::SetSize(c.windowW, c.windowH);
+  Screen::insetBottom = c.insetBottom;
+  Screen::insetTop = c.insetTop;
   LaunchHome();
   if (c.canvasH > 0) App::CanvasHeight = c.canvasH;
   ShowHome();
-  EXPECT_FLOAT_EQ(HomeScreen::StageHeight(App::CanvasHeight), c.stage);
   Node* stage = HomeNode("Stage");
   ASSERT_NE(stage, nullptr);
   EXPECT_FLOAT_EQ(stage->sizeDelta.y, c.stage);
@@ -101,7 +103,9 @@ TEST_P(HomeStageTest, TheStageTakesWhatTheCanvasLeavesWithinItsLimits) {
 
 INSTANTIATE_TEST_SUITE_P(Canvases, HomeStageTest,
                          ::testing::Values(StageCase{1080, 1920, 1600, 520}, StageCase{1080, 2000, 0, 760},
-                                           StageCase{1080, 3000, 0, 1000}));
+                                           StageCase{1080, 3000, 0, 1000},
+                                           // A notched phone: the stage gives up the insets.
+                                           StageCase{1080, 2340, 0, 912, 68, 120}));
 
 TEST_F(HomeTest, AFreshSaveShowsTheFirstPortraitAsASilhouetteToPlay) {
   LaunchHome();
