@@ -198,7 +198,26 @@ void AutoPlay::Bot() {
     return;
   }
   GameScreen* game = App::I->CurrentAs<GameScreen>();
-  if (plan.bot && game && !game->Finished && game->Settled()) BotStep(*game, next);
+  if (!plan.bot || !game || !game->R) return;
+  if (this->game.Get() != game) {
+    this->game = game;
+    levelStart = Now();
+    levelSim = 0;
+  }
+  levelSim += Time::deltaTime;
+  if (game->Finished) {
+    if (!plan.quitWhenWon) return;
+    Won(*game);
+    End(0, "level " + std::to_string(game->Level) + " is won");
+  } else if (game->Settled()) {
+    BotStep(*game, next);
+  }
+}
+
+void AutoPlay::Won(const GameScreen& game) {
+  std::printf("Level %2d won: %3zu moves, %6.2f s (%.1f s of game time)\n", game.Level, game.Moves().size(),
+              Now() - levelStart, levelSim);
+  std::fflush(stdout);
 }
 
 bool AutoPlay::BotStep(GameScreen& game, size_t& next) {
@@ -364,9 +383,7 @@ void AutoPlay::OnGame() {
   if (game->Finished) {
     if (rewardShown) return;
     rewardShown = true;
-    std::printf("Level %2d won: %3zu moves, %6.2f s (%.1f s of game time)\n", game->Level, game->Moves().size(),
-                Now() - levelStart, levelSim);
-    std::fflush(stdout);
+    Won(*game);
     if (game->Level >= plan.lastLevel && plan.lastLevel < Balance::Levels) {
       End(0, "level " + std::to_string(game->Level) + " is won");
       return;

@@ -26,6 +26,7 @@ class AutoPlay : public Component {
     int level = 0;       // --play N
     bool bot = false;    // --bot
     bool road = false;   // --autoplay
+    bool quitWhenWon = false;  // the --play bot ends the run once its level is won
     int lastLevel = 50;  // --autoplay-until N: a road ends once level N is won (shorter runs)
     int turbo = 24;      // --turbo N: ticks per frame while a bot plays
     float stallSeconds = 120;  // --stall SECONDS
@@ -77,6 +78,7 @@ class AutoPlay : public Component {
   bool Press(Node* button);
   void Shot(const std::string& name);
   void End(int code, const std::string& reason);
+  void Won(const GameScreen& game);
   std::string Where() const;
 
   bool started = false;

@@ -39,7 +39,13 @@ constexpr const char* Usage =
     "  --window WxH         window (or headless surface) size in pixels\n"
     "  --safe-inset L,B,R,T pixels kept out of the safe area, to mimic a phone's notch\n";
 
-constexpr const char* DrillUsage = "  --drill KIND         a scripted stress run for the resilience checks\n";
+constexpr const char* DrillUsage =
+    "  --drill KIND         a scripted stress run for the resilience checks: purchase, giftcode, play,\n"
+    "                       settle or idle\n"
+    "  --drill-count N      with --drill: stop after N grants (0: until killed)\n"
+    "  --drill-pack I       with --drill purchase: the shop's pack to buy, from 0\n"
+    "  --drill-codes A,B    with --drill giftcode: the codes to type, in turn\n"
+    "  --drill-seconds S    with --drill: quit after S seconds of real time\n";
 
 bool Has(const std::vector<std::string>& args, std::string_view flag) {
   for (const auto& a : args)
@@ -99,13 +105,16 @@ int main(int argc, char** argv) {
   if (!tour.dir.empty() && tour.aspect.empty()) return Tour::RunAll(argv[0], tour, options);
 
   if (!options.headless && !plan.road && tour.dir.empty() && !DisplayAvailable()) {
-    std::printf("There is no display here, so Moonlit Jars plays itself headless instead of opening a window.\n");
     options.headless = true;
-    plan.road = true;
-    plan.level = 0;
-    if (plan.shots.empty()) {
-      const auto dir = FreshFolder("moonlit-jars-shots");
-      plan.shots = dir.string();
+    if (!args.empty() || plan.level != 0) {
+      // Another run was asked for (a drill, one level): the same run, without a window; a level
+      // is played by the bot, which quits once it is won.
+      if (plan.level != 0) plan.bot = plan.quitWhenWon = true;
+      std::printf("There is no display here, so Moonlit Jars runs headless instead of opening a window.\n");
+    } else {
+      std::printf("There is no display here, so Moonlit Jars plays itself headless instead of opening a window.\n");
+      plan.road = true;
+      if (plan.shots.empty()) plan.shots = FreshFolder("moonlit-jars-shots").string();
     }
   }
   if (plan.road) {
@@ -159,11 +168,11 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;
   }
-  if (plan.road) {
-    if (!AutoPlay::Result) {
-      std::printf("Autoplay: the run ended before the road did\n");
-      return 1;
-    }
+  if (plan.road && !AutoPlay::Result) {
+    std::printf("Autoplay: the run ended before the road did\n");
+    return 1;
+  }
+  if (AutoPlay::Result) {
     std::printf("Autoplay: %s %s\n", AutoPlay::Result->code == 0 ? "done," : "failed:", AutoPlay::Result->reason.c_str());
     return AutoPlay::Result->code;
   }

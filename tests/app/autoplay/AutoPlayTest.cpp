@@ -191,3 +191,12 @@ TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
   EXPECT_TRUE(std::regex_search(save, std::regex("\"level\": *51\\b"))) << save;
 }
 #endif
+
+// A single level asked for without a display: the bot plays it and the run ends with the win.
+TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
+  Folder data;
+  const Outcome r = Game({"--play", "1", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY");
+  ASSERT_EQ(r.code, 0) << r.out;
+  EXPECT_NE(r.out.find("There is no display here, so Moonlit Jars runs headless"), std::string::npos) << r.out;
+  EXPECT_EQ(WonLines(r.out), 1) << r.out;
+}
