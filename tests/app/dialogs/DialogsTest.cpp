@@ -94,6 +94,25 @@ TEST_F(DialogsTest, PackButtonsRestWhilePurchaseRunsAndComeBackWhenItEnds) {
   ASSERT_TRUE(PumpUntil([] { return !PurchaseService::Busy(); }, 5000));
 }
 
+TEST_F(DialogsTest, ClosingTheShopRunsItsCallbackOnceAndSaysSo) {
+  LaunchHome();
+  int opened = 0, closed = 0, changed = 0;
+  Modals::ShopOpened.Subscribe([&] { ++opened; });
+  Modals::ShopClosed.Subscribe([&] { ++closed; });
+  Modal* shop = Modals::Shop([&] { ++changed; });
+  EXPECT_EQ(opened, 1);
+  ASSERT_TRUE(Click("Modals/Modal Shop/Body/Close"));
+  shop->Close();  // a second close is ignored
+  Frames(30);
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Modals/Modal Shop"), nullptr);
+  EXPECT_EQ(closed, 1);
+  EXPECT_EQ(changed, 1);
+  // No longer listening: a catalog change after it has gone reaches none of its nodes.
+  StoreCatalogService::Set(StoreCatalog{}, "test");
+  Frame();
+}
+
 TEST_F(DialogsTest, OutOfMovesWithTooFewCoinsOpensTheShopAboveIt) {
   GameScreen* g = StartFixtureLevel("level_fixture.txt");
   ASSERT_NE(g, nullptr);
