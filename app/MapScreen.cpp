@@ -34,22 +34,6 @@ constexpr float RowWidth = 3 * LevelPitch - (LevelPitch - LevelW);
 
 bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
-// Hue, saturation and value in 0..1 to an opaque colour.
-Color FromHsv(float h, float s, float v) {
-  const float h6 = (h - std::floor(h)) * 6;
-  const int sector = static_cast<int>(h6) % 6;
-  const float f = h6 - std::floor(h6);
-  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
-  switch (sector) {
-    case 0: return {v, t, p};
-    case 1: return {q, v, p};
-    case 2: return {p, v, t};
-    case 3: return {p, q, v};
-    case 4: return {t, p, v};
-    default: return {v, p, q};
-  }
-}
-
 // Riddle pointers go stale when the script is reloaded; buttons keep the id and look it up.
 const Story::Riddle* RiddleById(int32_t id) {
   for (const auto& r : Story::Riddles())
@@ -263,7 +247,7 @@ Node* MapScreen::Card(Node* content, const std::vector<Story::Chapter>& chapters
   const bool drawn = picture == nullptr;
   if (drawn) {
     const float hue = 0.061f * static_cast<float>(c) + 0.02f;
-    picture = TexGen::DoorArch(FromHsv(hue - std::floor(hue), 0.45f, 0.42f), Theme::GoldSet.Dark);
+    picture = TexGen::DoorArch(Theme::FromHsv(hue, 0.45f, 0.42f), Theme::GoldSet.Dark);
   }
   Image* art = Ui::Stretch(
       Ui::Img(room->GetNode(), "Art", picture, unlocked ? Color::White() : Ui::Dark(Theme::Muted, 0.4f)), 8);

@@ -36,27 +36,6 @@ Hsv ToHsv(Color c) {
   return out;
 }
 
-Color FromHsv(Hsv hsv, float alpha) {
-  const float h6 = hsv.h * 6;
-  const int sector = static_cast<int>(std::floor(h6)) % 6;
-  const float f = h6 - std::floor(h6);
-  const float p = hsv.v * (1 - hsv.s), q = hsv.v * (1 - hsv.s * f), t = hsv.v * (1 - hsv.s * (1 - f));
-  const float v = hsv.v;
-  switch (sector) {
-    case 0:
-      return {v, t, p, alpha};
-    case 1:
-      return {q, v, p, alpha};
-    case 2:
-      return {p, v, t, alpha};
-    case 3:
-      return {p, q, v, alpha};
-    case 4:
-      return {t, p, v, alpha};
-    default:
-      return {v, p, q, alpha};
-  }
-}
 
 }  // namespace
 
@@ -112,5 +91,26 @@ Color Theme::Legible(Color c) {
   Hsv hsv = ToHsv(c);
   hsv.v = std::clamp(hsv.v, 0.55f, 0.85f);
   if (hsv.s > 0.08f) hsv.s = std::max(hsv.s, 0.35f);
-  return FromHsv(hsv, c.a);
+  return FromHsv(hsv.h, hsv.s, hsv.v, c.a);
+}
+
+Color Theme::FromHsv(float h, float s, float v, float alpha) {
+  const float h6 = (h - std::floor(h)) * 6;
+  const int sector = static_cast<int>(h6) % 6;
+  const float f = h6 - std::floor(h6);
+  const float p = v * (1 - s), q = v * (1 - s * f), t = v * (1 - s * (1 - f));
+  switch (sector) {
+    case 0:
+      return {v, t, p, alpha};
+    case 1:
+      return {q, v, p, alpha};
+    case 2:
+      return {p, v, t, alpha};
+    case 3:
+      return {p, q, v, alpha};
+    case 4:
+      return {t, p, v, alpha};
+    default:
+      return {v, p, q, alpha};
+  }
 }

@@ -128,5 +128,7 @@ Set SetOf(Color c);
 // c itself when it is a set's base, else c with its value held to 0.55..0.85 and a coloured
 // hue's saturation raised to at least 0.35, so white ribbon text stays readable on it.
 Color Legible(Color c);
+// Hue (wrapped into 0..1), saturation and value in 0..1 to a colour.
+Color FromHsv(float h, float s, float v, float alpha = 1);
 
 }  // namespace Theme
