@@ -1,0 +1,56 @@
+#!/usr/bin/env bash
+# Every resilience run of the game, then one summary line: "RESILIENCE OK" or what failed.
+#   tools/resilience/run.sh --game build-x/moonlit-jars [--kills N] [--short] [--seed S]
+#                           [--slow K] [--work DIR] [--keep]
+# --kills N  kills per kind (purchase, giftcode, play; default 30); --short: 4 kills per kind
+# --slow K   stretch every time window (set by itself to 3 for a sanitizer build)
+# --work DIR where the private Assets copies, data folders and logs go (default: a new folder
+#            under /tmp, removed afterwards unless something failed or --keep is given)
+set -u
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+game="" kills=30 seed="" slow="" work="" keep=0
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --game) game="${2:-}"; shift 2 ;;
+    --kills) kills="${2:-}"; shift 2 ;;
+    --short) kills=4; shift ;;
+    --seed) seed="${2:-}"; shift 2 ;;
+    --slow) slow="${2:-}"; shift 2 ;;
+    --work) work="${2:-}"; shift 2 ;;
+    --keep) keep=1; shift ;;
+    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
+  esac
+done
+if [ -z "$game" ] || [ ! -x "$game" ]; then
+  echo "run.sh: --game needs the built game binary (build-x/moonlit-jars)" >&2
+  exit 2
+fi
+case "$kills" in ''|*[!0-9]*) echo "run.sh: --kills needs a number" >&2; exit 2 ;; esac
+if [ -z "$slow" ]; then
+  # A sanitizer build runs several times slower: give every window room.
+  if grep -q -a -m1 -e __asan_init -e __tsan_init "$game"; then slow=3; else slow=1; fi
+fi
+made=0
+if [ -z "$work" ]; then
+  work="$(mktemp -d /tmp/mj-resilience-XXXXXX)"
+  made=1
+fi
+mkdir -p "$work"
+
+failed=()
+seedargs=()
+[ -n "$seed" ] && seedargs=(--seed "$seed")
+echo "== kills: $kills per kind (windows x$slow)"
+python3 "$here/kills.py" --game "$game" --kills "$kills" --slow "$slow" --work "$work/kills" "${seedargs[@]}" \
+  || failed+=("kills")
+echo "== corruptions"
+python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" || failed+=("corruptions")
+
+if [ ${#failed[@]} -eq 0 ]; then
+  [ "$made" = 1 ] && [ "$keep" = 0 ] && rm -rf "$work"
+  echo "RESILIENCE OK"
+  exit 0
+fi
+echo "RESILIENCE FAILED: ${failed[*]} (logs in $work)"
+exit 1
