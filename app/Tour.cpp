@@ -362,6 +362,13 @@ void Tour::Update() {
       ++at;
     }
   } else if (frames >= s.settle) {
+    // The state went away while it settled (the start-up replaced the boot screen): again.
+    if (s.ready && !s.ready() && ++retries < 3) {
+      phase = 0;
+      frames = 0;
+      return;
+    }
+    retries = 0;
     Take(s.name);
     phase = 0;
     frames = 0;

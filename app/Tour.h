@@ -60,5 +60,6 @@ class Tour : public Component {
   size_t at = 0;
   int phase = 0;  // 0 enter, 1 waiting for ready, 2 settling
   int frames = 0;
+  int retries = 0;
   static inline int failures = 0;
 };
