@@ -127,6 +127,40 @@ std::vector<LevelGen::Result> Pool(int32_t level, const Picture& picture, bool w
   return pool;
 }
 
+// One line of the selection report: level, target, chosen score, deviation, marks, pool range.
+std::string ReportLine(int32_t level, double target, double chosen, const std::vector<LevelGen::Result>& pool,
+                       const std::string& mark = "") {
+  const double off = (chosen - target) / target * 100.0;
+  std::string line = Right(std::to_string(level), 5) + Right(F(target), 8) + "  " + Right(F(chosen), 7) + "  " +
+                     Right(SignedPercent(off), 4) + "%";
+  if (std::abs(off) > 15.0) line += pool.front().Score > target ? " FLOOR (whole pool above the curve)" : " OFF CURVE";
+  line += mark;
+  line += "  (" + std::to_string(pool.size()) + ", " + F(pool.front().Score) + ".." + F(pool.back().Score) + ")";
+  return line;
+}
+
+// The report beside the levels covers all 50: the header and the given lines replace the old
+// ones, the lines of every other level are kept.
+void MergeReport(const std::vector<std::string>& header, std::map<int32_t, std::string> lines) {
+  const fs::path beside = fs::path(Sim::LevelDir) / "select_report.txt";
+  if (std::optional<std::string> old = PipeFiles::Read(beside)) {
+    std::stringstream in(*old);
+    std::string l;
+    while (std::getline(in, l)) {
+      if (l.size() < 5 || l.rfind("level", 0) == 0 || l.rfind("curve", 0) == 0) continue;
+      try {
+        const int32_t level = Numbers::ParseInt(l.substr(0, 5), "level");
+        if (!lines.count(level)) lines[level] = l;
+      } catch (const FormatError&) {
+      }
+    }
+  }
+  std::string merged;
+  for (const std::string& l : header) merged += l + "\n";
+  for (const auto& [level, l] : lines) merged += l + "\n";
+  PipeFiles::Write(beside, merged);
+}
+
 void WriteLevel(int32_t level, LevelData data) {
   data.Level = level;
   data.PictureName = Sim::PicName(level);
@@ -214,6 +248,9 @@ void Sim::FixCurve(const std::vector<Picture>& pictures) {
   if (std::isnan(CurveStart)) {
     const auto pool = LoadPool(1, pictures[1]);
     CurveStart = pool.empty() ? 55.0 : pool.front().Score;
+  }
+  if (std::isnan(CurveEnd) && CurveMeetsThird) {
+    CurveEnd = CurveStart + (Balance::ThirdTermFloor - CurveStart) * 49.0 / (Balance::ArcTwoEnd - 1);
   }
   if (std::isnan(CurveEnd)) {
     const auto pool = LoadPool(Balance::Levels, pictures[Balance::Levels]);
@@ -372,10 +409,7 @@ int32_t Sim::SelectCurve(const std::vector<int32_t>& levels) {
       const LevelGen::Result& chosen = pool[best];
       WriteLevel(level, chosen.Data);
       written.push_back(level);
-      const double off = (chosen.Score - target) / target * 100.0;
-      line += Right(F(target), 8) + "  " + Right(F(chosen.Score), 7) + "  " + Right(SignedPercent(off), 4) + "%";
-      if (std::abs(off) > 15.0) line += pool.front().Score > target ? " FLOOR (whole pool above the curve)" : " OFF CURVE";
-      line += "  (" + std::to_string(pool.size()) + ", " + F(pool.front().Score) + ".." + F(pool.back().Score) + ")";
+      line = ReportLine(level, target, chosen.Score, pool);
     }
     lines[level] = line;
     report.push_back(line);
@@ -385,23 +419,7 @@ int32_t Sim::SelectCurve(const std::vector<int32_t>& levels) {
   Print(text.substr(0, text.size() - 1));
   PipeFiles::Write(ReportFile, text);
 
-  // The copy beside the levels covers all of them: lines of levels not selected now are kept.
-  const fs::path beside = fs::path(LevelDir) / "select_report.txt";
-  if (std::optional<std::string> old = PipeFiles::Read(beside)) {
-    std::stringstream in(*old);
-    std::string l;
-    while (std::getline(in, l)) {
-      if (l.size() < 5 || l.rfind("level", 0) == 0 || l.rfind("curve", 0) == 0) continue;
-      try {
-        const int32_t level = Numbers::ParseInt(l.substr(0, 5), "level");
-        if (!lines.count(level)) lines[level] = l;
-      } catch (const FormatError&) {
-      }
-    }
-  }
-  std::string merged = report[0] + "\n" + report[1] + "\n";
-  for (const auto& [level, l] : lines) merged += l + "\n";
-  PipeFiles::Write(beside, merged);
+  MergeReport({report[0], report[1]}, lines);
 
   for (size_t i = 0; i < written.size();) {
     size_t j = i;
@@ -417,7 +435,8 @@ int32_t Sim::SelectThird() {
   constexpr int32_t First = Balance::ArcTwoEnd + 1, Last = Balance::Levels;
   std::map<int32_t, std::vector<LevelGen::Result>> pools;
   for (int32_t level = First; level <= Last; ++level) {
-    pools[level] = Pool(level, pictures[level], false, false);
+    // A candidate made for an older picture would ship a level that no longer verifies.
+    pools[level] = Pool(level, pictures[level], false, true);
     const auto& pool = pools[level];
     std::string line = "  level " + std::to_string(level) + " pool " + std::to_string(pool.size());
     if (!pool.empty()) line += " scores " + F(pool.front().Score) + ".." + F(pool.back().Score);
@@ -469,12 +488,24 @@ int32_t Sim::SelectThird() {
   std::vector<const State*> chain;
   for (const State* s = best; s && s->Index >= 0; s = s->Prev) chain.push_back(s);
   std::reverse(chain.begin(), chain.end());
+  // The report names what ships: these lines replace the straight curve's for levels 34 to 50.
+  std::map<int32_t, std::string> lines;
+  std::string text;
   for (size_t i = 0; i < chain.size(); ++i) {
     const int32_t level = First + static_cast<int32_t>(i);
     const LevelGen::Result& r = pools[level][chain[i]->Index];
     WriteLevel(level, r.Data);
     Print("level " + std::to_string(level) + ": " + r.Data.Metrics + (chain[i]->Spike ? "  SPIKE" : ""));
+    const double target = floor + (top - floor) * (level - Balance::ArcTwoEnd) / 17.0;
+    lines[level] = ReportLine(level, target, r.Score, pools[level], chain[i]->Spike ? " SPIKE" : "");
+    text += lines[level] + "\n";
   }
+  FixCurve(pictures);
+  const std::vector<std::string> header{"curve " + F(CurveStart) + " -> " + F(CurveEnd) + ", third arc " + F(floor) +
+                                            " -> " + F(top),
+                                        "level  target  chosen  off  (pool, pool range)"};
+  PipeFiles::Write(ReportFile, header[0] + "\n" + header[1] + "\n" + text);
+  MergeReport(header, lines);
   return 0;
 }
 

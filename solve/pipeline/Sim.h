@@ -32,6 +32,11 @@ class Sim {
   static inline std::string ReportFile = "../../Logs/select_report.txt";
   static inline double CurveStart = std::numeric_limits<double>::quiet_NaN();
   static inline double CurveEnd = std::numeric_limits<double>::quiet_NaN();
+  // When set and CurveEnd is unset, FixCurve ends the straight line of the first two arcs where
+  // the third arc starts: Curve(Balance::ArcTwoEnd) = Balance::ThirdTermFloor. The middle levels'
+  // seals, stones and eight colours keep their scores far above a line that ends at level 50's
+  // pool, so that line only ever meets them at its floor.
+  static inline bool CurveMeetsThird = false;
   static inline double SpikePenalty = 250.0;
   static inline double DipWarn = 0.15;
 

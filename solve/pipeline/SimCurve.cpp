@@ -15,7 +15,7 @@
 namespace {
 
 struct Point {
-  bool chosen = false, pool = false;
+  bool chosen = false, pool = false, aimed = false;  // aimed: the report names this level's target
   double target = 0, score = 0, lo = 0, hi = 0;
 };
 
@@ -42,6 +42,7 @@ bool ReadReport(std::vector<Point>& points, double& start, double& end) {
     if (open == std::string::npos || comma == std::string::npos || dots == std::string::npos || dots < comma) continue;
     Point& p = points[level];
     p.target = target;
+    p.aimed = true;
     p.lo = std::stod(line.substr(comma + 2, dots - comma - 2));
     p.hi = std::stod(line.substr(dots + 2));
     p.pool = true;
@@ -71,7 +72,8 @@ int32_t Sim::Curve(const std::string& pngFile) {
   }
   int32_t missing = 0;
   for (int32_t level = 1; level <= Balance::Levels; ++level) {
-    points[level].target = start + (end - start) * (level - 1) / 49.0;
+    // The third arc's levels carry their own targets in the report; the rest lie on the line.
+    if (!points[level].aimed) points[level].target = start + (end - start) * (level - 1) / 49.0;
     const std::optional<std::string> text =
         PipeFiles::Read(std::filesystem::path(LevelDir) / (LevelName(level) + ".txt"));
     if (!text) {
@@ -85,6 +87,7 @@ int32_t Sim::Curve(const std::string& pngFile) {
   double lo = std::min(start, end), hi = std::max(start, end);
   for (int32_t level = 1; level <= Balance::Levels; ++level) {
     const Point& p = points[level];
+    lo = std::min(lo, p.target), hi = std::max(hi, p.target);
     if (p.pool) lo = std::min(lo, p.lo), hi = std::max(hi, p.hi);
     if (p.chosen) lo = std::min(lo, p.score), hi = std::max(hi, p.score);
   }
@@ -119,7 +122,9 @@ int32_t Sim::Curve(const std::string& pngFile) {
   }
   chart.Box(left, top, left, bottom, ink);
   chart.Box(left, bottom, right, bottom, ink);
-  chart.Line(X(1), Y(points[1].target), X(Balance::Levels), Y(points[Balance::Levels].target), target, 3);
+  for (int32_t level = 1; level < Balance::Levels; ++level) {
+    chart.Line(X(level), Y(points[level].target), X(level + 1), Y(points[level + 1].target), target, 3);
+  }
   const Point* last = nullptr;
   int32_t lastLevel = 0;
   for (int32_t level = 1; level <= Balance::Levels; ++level) {
@@ -133,7 +138,8 @@ int32_t Sim::Curve(const std::string& pngFile) {
     if (points[level].chosen) chart.Dot(X(level), Y(points[level].score), 5, chosen);
   }
 
-  const std::string title = "DIFFICULTY CURVE  " + LevelData::F(start) + " -> " + LevelData::F(end);
+  const std::string title = "DIFFICULTY CURVE  " + LevelData::F(points[1].target) + " -> " +
+                            LevelData::F(points[Balance::Levels].target);
   chart.Text(left, 22, title, ink, 3);
   int32_t pen = std::max(640, left + Chart::TextWidth(title, 3) + 40);
   chart.Box(pen, 26, pen + 28, 28, target);

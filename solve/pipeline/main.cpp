@@ -56,6 +56,8 @@ const char* const Usage =
     "  --candidate-dir DIR  candidate folder (default ../../Logs/candidates)\n"
     "  --report FILE        selection report (default ../../Logs/select_report.txt)\n"
     "  --out FILE           output file of curve\n"
+    "  --curve-end E        target score of level 50 for select-curve; 'third' ends the line\n"
+    "                       where the third arc starts (178 at level 33); default: level 50's pool\n"
     "  --help               this text\n";
 
 struct UsageError : std::runtime_error {
@@ -84,7 +86,7 @@ std::pair<int32_t, int32_t> Range(const std::string& text) {
 int Run(int argc, char** argv) {
   static const std::vector<std::string> valued{"--workers", "--candidates", "--playouts", "--offset", "--from",
                                                "--to", "--levels", "--seeds", "--stats-playouts", "--level-dir",
-                                               "--candidate-dir", "--report", "--out"};
+                                               "--candidate-dir", "--report", "--out", "--curve-end"};
   std::map<std::string, std::string> options;
   bool write = false;
   std::vector<std::string> words;
@@ -139,6 +141,23 @@ int Run(int argc, char** argv) {
   const int32_t offset = opt("--offset", 0);
   const int32_t from = opt("--from", 1), to = opt("--to", 50);
   if (options.count("--seeds")) std::tie(Sim::SeedFirst, Sim::SeedLast) = Range(options["--seeds"]);
+  if (options.count("--curve-end")) {
+    const std::string& end = options["--curve-end"];
+    if (end == "third") {
+      Sim::CurveMeetsThird = true;
+    } else {
+      size_t used = 0;
+      double value = 0;
+      try {
+        value = std::stod(end, &used);
+      } catch (const std::exception&) {
+      }
+      if (used != end.size() || !std::isfinite(value) || value <= 0) {
+        throw UsageError("--curve-end must be 'third' or a positive score, not '" + end + "'");
+      }
+      Sim::CurveEnd = value;
+    }
+  }
   std::vector<int32_t> levels;
   if (options.count("--levels")) {
     levels = Sim::ParseLevels(options["--levels"]);

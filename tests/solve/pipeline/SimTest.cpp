@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -40,6 +41,7 @@ class SimTest : public ::testing::Test {
     Sim::Workers = 0;
     Sim::StatsPlayouts = 12;
     Sim::CurveStart = Sim::CurveEnd = std::numeric_limits<double>::quiet_NaN();
+    Sim::CurveMeetsThird = false;
     fs::remove_all(root);
   }
 
@@ -121,6 +123,72 @@ TEST_F(SimTest, SelectCurveWritesLevelsThatVerify) {
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
+TEST_F(SimTest, CurveCanEndWhereTheThirdArcStarts) {
+  Sim::CurveStart = 50.0;
+  Sim::CurveMeetsThird = true;
+  Sim::FixCurve(Sim::LoadPictures());
+  EXPECT_DOUBLE_EQ(Sim::Curve(1), 50.0);
+  EXPECT_DOUBLE_EQ(Sim::Curve(Balance::ArcTwoEnd), Balance::ThirdTermFloor);
+}
+
+// Levels 34-50 from hand-scored copies of one solvable level-1 candidate: a copy whose jars no
+// longer fit the picture must never ship, the picks rise, and the report names them.
+TEST_F(SimTest, SelectThirdRisesSkipsStaleCandidatesAndReportsItsLevels) {
+  Sim::Workers = 2;
+  Sim::Generate(Sim::LoadPictures(), {1}, 2, 2, 0);
+  const auto made = Folder(Sim::CandidateDir);
+  ASSERT_FALSE(made.empty());
+  const LevelData base = LevelData::Parse(made.begin()->second);
+  bool synthetic = false;
+  const Picture picture = Sim::LoadPicture(1, synthetic);
+  const int32_t moves = static_cast<int32_t>(base.Solution.size());
+  // With macro >= moves the score is the board's part plus macro / 4.
+  const double board = LevelGen::Score(picture.K, static_cast<int32_t>(base.Pieces.size()),
+                                       static_cast<int32_t>(base.Stones.size()), base.Rows, 0, 0, 0, 0);
+  auto copy = [&](int32_t level, double score, bool stale, int32_t seed) {
+    LevelData d = base;
+    d.Level = level;
+    const int32_t macro = static_cast<int32_t>(std::lround((score - board) * 4));
+    ASSERT_GE(macro, moves);
+    d.Metrics = "score=0 moves=" + std::to_string(moves) + " macro=" + std::to_string(macro) + " dead=0 pieces=" +
+                std::to_string(d.Pieces.size());
+    if (stale) ++d.Pieces[0].Cap;
+    PipeFiles::Write(fs::path(Sim::CandidateDir) / (std::to_string(level) + "_" + std::to_string(seed) + ".txt"),
+                     d.Serialize());
+  };
+  for (const auto& e : fs::directory_iterator(Sim::CandidateDir)) fs::remove(e.path());
+  fs::create_directories(Sim::LevelDir);
+  for (int32_t level = 34; level <= 50; ++level) {
+    PipeFiles::Write(fs::path(Sim::LevelDir) / (Sim::PicName(level) + ".txt"), picture.Serialize());
+    const double low = 180.0 + 2.0 * (level - 34);
+    copy(level, low, false, 1);
+    copy(level, low + 30.0, false, 2);
+    copy(level, low + 1.0, true, 3);
+  }
+  PipeFiles::Write(fs::path(Sim::LevelDir) / "select_report.txt",
+                   "curve 50 -> 200\nlevel  target  chosen  off  (pool, pool range)\n    1      50       50    +0%  (1, 50..50)\n");
+
+  ASSERT_EQ(Sim::SelectThird(), 0) << out.str();
+  double previous = Balance::ThirdTermFloor;
+  for (int32_t level = 34; level <= 50; ++level) {
+    SCOPED_TRACE(level);
+    const auto text = PipeFiles::Read(fs::path(Sim::LevelDir) / (Sim::LevelName(level) + ".txt"));
+    ASSERT_TRUE(text.has_value());
+    const LevelData shipped = LevelData::Parse(*text);
+    EXPECT_EQ(shipped.Pieces[0].Cap, base.Pieces[0].Cap) << "a stale candidate shipped";
+    EXPECT_EQ(LevelGen::Verify(shipped, picture), "");
+    const double score = Sim::ParseScore(shipped.Metrics);
+    EXPECT_GT(score, previous + 1);
+    previous = score;
+  }
+  const std::string report = *PipeFiles::Read(fs::path(Sim::LevelDir) / "select_report.txt");
+  EXPECT_NE(report.find(", third arc 178 -> "), std::string::npos) << report;
+  EXPECT_NE(report.find("\n    1      50       50    +0%  (1, 50..50)\n"), std::string::npos) << report;
+  EXPECT_NE(report.find("\n   34 "), std::string::npos) << report;
+  EXPECT_NE(report.find("\n   50 "), std::string::npos) << report;
+  EXPECT_NE(report.find("(2, 212..242)\n"), std::string::npos) << "two fitting candidates in level 50's pool\n" << report;
+}
+
 TEST_F(SimTest, ShowDrawsBoardAndBottomColours) {
   Picture picture = PictureOf({"000000000000", "112200000033"}, 3);
   const Round r = Round::FromLevel(LevelOf(2, {Jar(2, 1, 0, 4, {{0, 0}, {1, 0}})}, {0 + 6 * 1}), picture);
@@ -160,6 +228,8 @@ TEST(LevelPipeCli, ExitStatus) {
       {"--workers x verify", 2},
       {"--frobnicate verify", 2},
       {"curve", 2},
+      {"--curve-end x verify", 2},
+      {"--curve-end -5 verify", 2},
       {"--level-dir " + empty + " verify", 1},
   };
   for (const Case& c : cases) EXPECT_EQ(RunPipe(c.args), c.status) << c.args;
