@@ -25,6 +25,7 @@
 #include "engine/LaunchOptions.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
+#include "online/GiftCodePanel.h"
 #include "save/Inventory.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
@@ -346,6 +347,7 @@ void Tour::Update() {
         App::I->CurrentAs<BootScreen>())
       return;
     Modal::CloseAll();
+    GiftCodePanel::CloseIfOpen();
     GameScreen::TurboSteps = 0;
     s.enter();
     phase = 1;
