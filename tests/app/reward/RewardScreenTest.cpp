@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,9 +14,11 @@
 #include "app/RewardScreen.h"
 #include "engine/Engine.h"
 #include "engine/Label.h"
+#include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/RawImage.h"
 #include "engine/Screen.h"
+#include "engine/Time.h"
 #include "engine/headless/Headless.h"
 #include "look/Ui.h"
 #include "save/Inventory.h"
@@ -182,13 +185,36 @@ TEST_F(RewardTest, TheThirdOfFourCluesCountsThePlaqueFromTwoToThree) {
   EXPECT_TRUE(Shown("Safe/Clue"));
   EXPECT_FALSE(Shown("Safe/Buttons"));
 
-  Frames(180);  // 2.2 s hold and 0.55 s flight
+  Time::timeScale = 0;  // the clue plays on the unscaled clock
+  Frames(180);          // 2.2 s hold and 0.55 s flight
   EXPECT_EQ(Find("Safe/Clue"), nullptr);
   EXPECT_EQ(TextAt("Safe/Plaque"), "Gallery\n<size=70%>Clues 3 / 4</size>");
   EXPECT_FALSE(Shown("Safe/Buttons"));
   Frames(40);
   EXPECT_TRUE(Shown("Safe/Buttons/Next"));
   EXPECT_EQ(TextAt("Safe/Box/Body"), "Portrait added to the Gallery\n<color=#B8741A>+30 coins</color>");
+  Time::timeScale = 1;
+}
+
+// A level whose picture file is missing or broken still reveals its portrait and leads on.
+TEST_F(RewardTest, AMissingOrBrokenPictureIsSkippedWithAWarning) {
+  Launch(NoRiddles);
+  for (const char* text : {"", "not a picture"}) {
+    SCOPED_TRACE(text);
+    const std::string served = text;
+    GameScreen::LoadText = [served](const std::string& path) -> std::optional<std::string> {
+      if (path == "Levels/pic_07" && !served.empty()) return served;
+      return std::nullopt;
+    };
+    Log::Capture capture;
+    RewardScreen* r = Win(7, 25, 8);
+    GameScreen::LoadText = nullptr;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(Find("Safe/Stage/Sand"), nullptr);
+    EXPECT_TRUE(capture.Has(Log::Level::Warning, "[Reward] level picture not shown"));
+    SkipReveal();
+    EXPECT_TRUE(Shown("Safe/Buttons/Next"));
+  }
 }
 
 TEST_F(RewardTest, ALevelWithoutStoryGoesStraightToTheButtonsAndTheWalletCatchesUp) {
