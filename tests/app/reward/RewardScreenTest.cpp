@@ -329,6 +329,17 @@ TEST_P(RewardShotsTest, ScreenshotsOnRequest) {
   PumpUntil([] { return Shown("Safe/Buttons/Next"); }, 600, false);
   Frames(120);
   shot("buttons");
+
+  // The first keepsake, its owner trusting enough.
+  for (const auto& [lv, entry] : Story::Levels()) {
+    const int32_t owner = Story::KeepsakeOwner(lv);
+    if (entry.trustNeed <= 0 || entry.outroTrust.empty() || owner < 0) continue;
+    SaveManager::Data().trust[static_cast<size_t>(owner)] = entry.trustNeed;
+    Win(lv, 120, lv + 1);
+    SkipReveal();
+    shot("keepsake");
+    break;
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Aspects, RewardShotsTest,
