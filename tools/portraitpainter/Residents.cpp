@@ -50,7 +50,7 @@ std::vector<Resident> Table() {
       // 7: Mr. Bones, the skeleton who plays the ballroom piano.
       {.key = "bones", .name = "Mr. Bones, the skeleton pianist",
        .inks = {{{"3A2E5A", BG}, {"EAE4D3", SK}, {"1C1824", DK | CL | HT | HA}, {"C2314B", CL2 | HT2 | FR}, {"4D3D78", BG2}, {"CFE2EE", LT}}},
-       .backdrop = B::Stripes, .head = H::Skull, .hair = S::None, .hat = W::TopHat, .outfit = O::Bowtie,
+       .backdrop = B::Arch, .head = H::Skull, .hair = S::None, .hat = W::TopHat, .outfit = O::Bowtie,
        .headW = 14, .headH = 17, .headY = 44, .shoulders = 32, .frame = true, .seed = 7},
       // 8: Madame Sable, the banshee soprano of the little opera.
       {.key = "sable", .name = "Madame Sable, the opera banshee",
@@ -85,27 +85,27 @@ std::vector<Resident> Table() {
       // 14: Hoot, the owl who keeps the library's quiet.
       {.key = "hoot", .name = "Hoot, the owl librarian",
        .inks = {{{"3A2A22", BG}, {"7A4E2E", BG2}, {"A57A4E", SK}, {"F0DDB5", LT}, {"4A6B3A", CL}, {"B8434A", CL2}, {"C9A25A", FR | HT2}, {"1E1714", DK | HA}}},
-       .backdrop = B::Shelves, .head = H::Owl, .hair = S::None, .outfit = O::Scarf, .extra = X::Glasses,
+       .backdrop = B::Moon, .head = H::Owl, .hair = S::None, .outfit = O::Scarf, .extra = X::Glasses,
        .headW = 15, .headH = 16, .headY = 42, .shoulders = 32, .frame = true, .seed = 14},
       // 15: Jangles, the jester who tells the same joke every night.
       {.key = "jangles", .name = "Jangles, the jester",
        .inks = {{{"2D2850", BG}, {"3C3670", BG2}, {"F4D2B8", SK}, {"D23A4A", HT}, {"F2C232", HT2 | CL}, {"EDEAF4", CL2 | LT}, {"6C4FA0", FR}, {"2A1C2C", DK | HA}}},
-       .backdrop = B::Checks, .head = H::Round, .hair = S::Cap, .hat = W::Jester, .outfit = O::Ruff, .extra = X::Freckles,
+       .backdrop = B::Diamonds, .head = H::Round, .hair = S::Cap, .hat = W::Jester, .outfit = O::Ruff, .extra = X::Freckles,
        .headW = 14, .headH = 16, .headY = 44, .shoulders = 32, .frame = true, .eyeWhites = true, .seed = 15},
       // 16: Lady Verdigris, the mermaid of the moat.
       {.key = "verdigris", .name = "Lady Verdigris, the moat mermaid",
        .inks = {{{"1C3A5A", BG}, {"2A5A80", BG2}, {"BFE6D8", SK}, {"2FA39A", HA}, {"6E4FB0", CL}, {"F7D6E0", LT | HT2 | FR}, {"E2B04A", CL2 | HT}, {"1A1F2E", DK}}},
-       .backdrop = B::Waves, .head = H::Oval, .hair = S::Pigtails, .hat = W::Tiara, .outfit = O::Stars, .headW = 14, .headH = 17,
+       .backdrop = B::Moon, .head = H::Oval, .hair = S::Pigtails, .hat = W::Tiara, .outfit = O::Stars, .headW = 14, .headH = 17,
        .shoulders = 26, .frame = true, .seed = 16},
       // 17: Captain Barnacle, the pirate ghost who got lost on the way to the sea.
       {.key = "barnacle", .name = "Captain Barnacle, the pirate ghost",
        .inks = {{{"2A3550", BG}, {"566A90", BG2 | HT2 | LT}, {"CFE6F0", SK}, {"C9622E", HA}, {"1C1A24", HT | DK}, {"7A5232", FR}, {"2F5E8F", CL}, {"B3283A", CL2}}},
-       .backdrop = B::Stripes, .head = H::Oval, .hair = S::None, .hat = W::Tricorn, .outfit = O::Sash, .extra = X::Beard,
+       .backdrop = B::Stars, .head = H::Oval, .hair = S::None, .hat = W::Tricorn, .outfit = O::Sash, .extra = X::Beard,
        .extra2 = X::Eyepatch, .headW = 15, .headH = 16, .headY = 42, .shoulders = 36, .frame = true, .seed = 17},
       // 18: Professor Quill, the alchemist whose experiments go pop.
       {.key = "quill", .name = "Professor Quill, the alchemist",
        .inks = {{{"2E3B3A", BG}, {"4F6A5A", BG2}, {"F2C9A8", SK}, {"F1F1F4", HA | LT}, {"7A9CC6", CL}, {"3E8E5A", CL2}, {"B8863A", HT | HT2 | FR}, {"201A1E", DK}}},
-       .backdrop = B::Shelves, .head = H::Oval, .hair = S::Wild, .hat = W::Goggles, .outfit = O::VNeck, .extra = X::Moustache,
+       .backdrop = B::Arch, .head = H::Oval, .hair = S::Wild, .hat = W::Goggles, .outfit = O::VNeck, .extra = X::Moustache,
        .headW = 14, .headH = 16, .headY = 42, .shoulders = 33, .frame = true, .brows = true, .seed = 18},
       // 19: Dolly, the porcelain doll of the nursery.
       {.key = "dolly", .name = "Dolly, the nursery doll",
@@ -125,7 +125,7 @@ std::vector<Resident> Table() {
       // 22: Brother Candlewick, who lights every candle in the castle, slowly.
       {.key = "candlewick", .name = "Brother Candlewick, the candle monk",
        .inks = {{{"2A2233", BG}, {"E8C46A", BG2}, {"EFC39E", SK}, {"6E4B35", HT}, {"4F3526", CL}, {"C9A06A", CL2 | HT2}, {"9A6A3A", FR}, {"1E1822", DK | HA}}},
-       .backdrop = B::Candles, .head = H::Round, .hair = S::None, .hat = W::Hood, .outfit = O::Robe, .headW = 14, .headH = 16,
+       .backdrop = B::Diamonds, .head = H::Round, .hair = S::None, .hat = W::Hood, .outfit = O::Robe, .headW = 14, .headH = 16,
        .headY = 42, .shoulders = 34, .frame = true, .seed = 22},
       // 23: Mossbottom, the troll from under the drawbridge.
       {.key = "mossbottom", .name = "Mossbottom, the drawbridge troll",
@@ -135,7 +135,7 @@ std::vector<Resident> Table() {
       // 24: Monsieur Fenwick, the fencing master who duels his own shadow.
       {.key = "fenwick", .name = "Monsieur Fenwick, the fencing master",
        .inks = {{{"2B3A55", BG}, {"34476A", BG2}, {"F0C8A4", SK}, {"1E1A1E", HA | DK}, {"B8283A", HT}, {"DCD6C8", CL | HT2}, {"3E5FA0", CL2 | LT}, {"C9A24A", FR}}},
-       .backdrop = B::Checks, .head = H::Long, .hair = S::Cap, .hat = W::Beret, .outfit = O::VNeck, .extra = X::Moustache,
+       .backdrop = B::Diamonds, .head = H::Long, .hair = S::Cap, .hat = W::Beret, .outfit = O::VNeck, .extra = X::Moustache,
        .headW = 15, .headH = 17, .shoulders = 34, .frame = true, .brows = true, .seed = 24},
       // 25: Little Ember, the dragon who lives in the great chimney.
       {.key = "ember", .name = "Little Ember, the chimney dragon",
@@ -145,12 +145,12 @@ std::vector<Resident> Table() {
       // 26: Madame Zara, who reads the future in teacups.
       {.key = "zara", .name = "Madame Zara, the fortune teller",
        .inks = {{{"241B3D", BG}, {"DCD8F4", BG2}, {"D9A07A", SK}, {"1A1420", HA | DK}, {"7A3FA8", HT}, {"E8B23A", HT2 | FR}, {"2F8C8A", CL}, {"E26A5A", CL2 | LT}}},
-       .backdrop = B::Stars, .head = H::Oval, .hair = S::Bob, .hat = W::Turban, .outfit = O::Sash, .extra = X::Earrings,
+       .backdrop = B::Moon, .head = H::Oval, .hair = S::Bob, .hat = W::Turban, .outfit = O::Sash, .extra = X::Earrings,
        .headW = 14, .headH = 17, .headY = 42, .shoulders = 32, .frame = true, .seed = 26},
       // 27: Doctor Leech, the castle doctor, who prescribes naps.
       {.key = "leech", .name = "Doctor Leech, the castle doctor",
        .inks = {{{"2E2A3A", BG}, {"4A3F5A", BG2}, {"F2D0B8", SK}, {"BFC3CC", HA | LT}, {"1C1A22", HT | DK}, {"3D4F7A", CL}, {"F4F0E8", CL2}, {"C9A24A", HT2 | FR}}},
-       .backdrop = B::Shelves, .head = H::Oval, .hair = S::SideTufts, .hat = W::TopHat, .outfit = O::VNeck, .extra = X::Monocle,
+       .backdrop = B::Arch, .head = H::Oval, .hair = S::SideTufts, .hat = W::TopHat, .outfit = O::VNeck, .extra = X::Monocle,
        .extra2 = X::Moustache, .headW = 14, .headH = 16, .headY = 44, .shoulders = 33, .frame = true, .brows = true, .seed = 27},
       // 28: Tilly, the chimney sweep who knows every rooftop.
       {.key = "tilly", .name = "Tilly, the chimney sweep",
@@ -160,7 +160,7 @@ std::vector<Resident> Table() {
       // 29: Maestro Fugue, the ghost who plays the organ at three in the morning.
       {.key = "fugue", .name = "Maestro Fugue, the organ ghost",
        .inks = {{{"1F2236", BG}, {"A89A6A", BG2}, {"D3E6EE", SK}, {"B9A6E0", HA}, {"1A1826", CL | DK}, {"7A1F3A", HT2}, {"5A4A7A", FR}, {"F0EEF4", CL2 | LT}}},
-       .backdrop = B::Stripes, .head = H::Long, .hair = S::Wild, .outfit = O::VNeck, .headW = 14, .headH = 17, .headY = 42,
+       .backdrop = B::Arch, .head = H::Long, .hair = S::Wild, .outfit = O::VNeck, .headW = 14, .headH = 17, .headY = 42,
        .shoulders = 32, .collar = true, .frame = true, .brows = true, .seed = 29},
       // 30: Queen Rosalind, the ghost queen of the east tower.
       {.key = "rosalind", .name = "Queen Rosalind, the ghost queen",
@@ -170,7 +170,7 @@ std::vector<Resident> Table() {
       // 31: Baker Crumb, whose bread rises at midnight.
       {.key = "crumb", .name = "Baker Crumb",
        .inks = {{{"3A5A6A", BG}, {"4A6E7E", BG2}, {"F3C7A0", SK}, {"6B3F22", HA}, {"F7F4EE", HT | CL2 | LT}, {"C9503A", CL}, {"B8864A", FR | HT2}, {"201814", DK}}},
-       .backdrop = B::Checks, .head = H::Round, .hair = S::SideTufts, .hat = W::Chef, .outfit = O::Apron, .extra = X::Moustache,
+       .backdrop = B::Moon, .head = H::Round, .hair = S::SideTufts, .hat = W::Chef, .outfit = O::Apron, .extra = X::Moustache,
        .headW = 15, .headH = 15, .headY = 46, .shoulders = 36, .frame = true, .seed = 31},
       // 32: Sprocket, the gremlin who mends the clocks (and sometimes unmends them).
       {.key = "sprocket", .name = "Sprocket, the clock gremlin",
