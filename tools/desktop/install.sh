@@ -3,7 +3,8 @@
 # moonlit-jars.desktop under ~/.local/share/applications and its icon at 48, 128, 256 and 512
 # pixels under ~/.local/share/icons/hicolor ($XDG_DATA_HOME instead of ~/.local/share when set).
 #   tools/desktop/install.sh [--build DIR]     install (DIR: the build folder holding moonlit-jars
-#                                              and gameicon; default: the newest build* folder)
+#                                              and gameicon; default: the newest build* folder
+#                                              that is not a sanitizer build)
 #   tools/desktop/install.sh --uninstall       remove what install put there
 set -eu
 
@@ -40,8 +41,9 @@ if [ "$mode" = uninstall ]; then
 fi
 
 if [ -z "$build" ]; then
-  # The newest build folder that holds both programs.
+  # The newest build folder that holds both programs and is no sanitizer build.
   build=$(ls -dt "$root"/build*/ 2>/dev/null | while read -r d; do
+    grep -qs '^MJ_SANITIZE:STRING=.' "$d/CMakeCache.txt" && continue
     if [ -x "$d/moonlit-jars" ] && [ -x "$d/gameicon" ]; then echo "$d"; break; fi
   done)
   [ -n "$build" ] || { echo "install.sh: no build folder with moonlit-jars and gameicon; build them first or pass --build DIR" >&2; exit 1; }
