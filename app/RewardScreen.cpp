@@ -33,6 +33,7 @@
 #include "save/SaveManager.h"
 #include "story/riddle/RiddlePanel.h"
 #include "story/screen/LivePortrait.h"
+#include "story/screen/StoryScreen.h"
 
 namespace {
 
@@ -46,29 +47,6 @@ constexpr int MinFlight = 4, MaxFlight = 12;
 
 // The body's margins: narration sits higher, speech leaves room for the speaker ribbon.
 constexpr float MarginSide = 56, MarginBottom = 44, TopNarration = 30, TopSpeech = 64;
-
-// The speaker ribbon as the dialogue screen sets it: a character's name on its colour, "You" on
-// Plum, "Pip" on Violet, hidden for narration (also for a `who` that names no character).
-// Returns whether the line is narration.
-bool SetSpeaker(Node* tag, Label* name, const Story::Line& line) {
-  const Story::Character* who = nullptr;
-  const bool player = line.who == Story::Player, pip = line.who == Story::Pip;
-  if (!player && !pip && !line.who.empty()) who = Story::Find(line.who);
-  const bool narration = !player && !pip && !who;
-  if (!tag) return narration;
-  tag->SetActive(!narration);
-  if (who) {
-    if (name) name->text = who->name;
-    Ui::SetRibbonColor(tag, who->color);
-  } else if (player) {
-    if (name) name->text = "You";
-    Ui::SetRibbonColor(tag, Theme::Plum);
-  } else if (pip) {
-    if (name) name->text = "Pip";
-    Ui::SetRibbonColor(tag, Theme::Violet);
-  }
-  return narration;
-}
 
 // "Levels/pic_07" for level 7: at least two digits.
 std::string PicturePath(int level) {
@@ -179,13 +157,7 @@ void RewardScreen::BuildBox(Node* safe) {
   text->wordWrap = true;
   body = text;
 
-  Node* ribbon = Ui::At(Ui::Ribbon(plate, "", Theme::Ruby, 380, 46), {0, 1}, {250, -10});
-  ribbon->localScale = {0.8f, 0.8f, 1};
-  nameTag = ribbon;
-  if (::Label* t = Ui::RibbonText(ribbon)) {
-    t->fontSizeMin = 26;
-    nameText = t;
-  }
+  nameTag = StoryScreen::NameRibbon(plate, nameText);
   plate->SetActive(false);
 }
 
@@ -236,7 +208,7 @@ void RewardScreen::Next() {
 }
 
 void RewardScreen::ShowLine(const Story::Line& line) {
-  const bool narration = SetSpeaker(nameTag.Get(), nameText.Get(), line);
+  const bool narration = StoryScreen::SetSpeaker(nameTag.Get(), nameText.Get(), line);
   SetBody(line.text, narration);
   PopBox();
 }

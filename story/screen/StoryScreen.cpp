@@ -26,8 +26,6 @@ constexpr Vector2 PortraitBox{1000, 1080};
 // Off-stage x of a portrait sliding out (left) or in (right).
 constexpr float SlideOff = 1400;
 
-enum class Speaker { Narration, Player, Pip, Character };
-
 Node* PlainBackdrop(Node* root) {
   Node* scenery = Ui::Rect("Scenery", root);
   scenery->Stretch();
@@ -90,13 +88,7 @@ void StoryScreen::Build(const std::string& chapter, const std::string& scene) {
   Node* plate = Ui::Place(Ui::LightPlate(safe, "Box", Theme::Gold, 0.97f), {0.5f, 0}, {0, 330}, {1000, 440});
   box = plate;
 
-  Node* ribbon = Ui::At(Ui::Ribbon(plate, "", Theme::Ruby, 380, 46), {0, 1}, {250, -10});
-  ribbon->localScale = {0.8f, 0.8f, 1};
-  nameTag = ribbon;
-  if (::Label* t = Ui::RibbonText(ribbon)) {
-    t->fontSizeMin = 26;
-    nameText = t;
-  }
+  nameTag = NameRibbon(plate, nameText);
 
   ::Label* text = Ui::Stretch(Ui::Text(plate, "", 44, Theme::Ink, Ui::Align::TopLeft));
   text->GetNode()->name = "Body";
@@ -180,11 +172,9 @@ void StoryScreen::Next() {
     return;
   }
 
-  Speaker speaker = Speaker::Narration;
+  const bool pip = line.who == Story::Pip;
   const Story::Character* who = nullptr;
-  if (line.who == Story::Player) speaker = Speaker::Player;
-  else if (line.who == Story::Pip) speaker = Speaker::Pip;
-  else if (!line.who.empty() && (who = Story::Find(line.who))) speaker = Speaker::Character;
+  if (!pip && line.who != Story::Player && !line.who.empty()) who = Story::Find(line.who);
 
   const bool hasArt = line.art && !line.art->empty();
   if (hasArt) sceneArt = *line.art;
@@ -192,7 +182,7 @@ void StoryScreen::Next() {
   std::string key;
   if (who) key = PortraitKey(who->index);
   else if (hasArt) key = std::string(ArtPrefix) + *line.art;
-  else if (speaker == Speaker::Pip && Ui::HasArt(std::string(Theme::ArtKeys::Mascot)))
+  else if (pip && Ui::HasArt(std::string(Theme::ArtKeys::Mascot)))
     key = std::string(ArtPrefix) + std::string(Theme::ArtKeys::Mascot);
   else if (portraitChar) key = *portraitChar;
   else if (sceneArt) key = std::string(ArtPrefix) + *sceneArt;
@@ -201,23 +191,8 @@ void StoryScreen::Next() {
   if (key != portraitChar) SwapPortrait(key);
   if (LivePortrait* p = portrait.Get()) p->SetFace(who ? line.face : "base", 0.25f);
 
-  if (Node* tag = nameTag.Get()) {
-    tag->SetActive(speaker != Speaker::Narration);
-    ::Label* name = nameText.Get();
-    if (speaker == Speaker::Character) {
-      if (name) name->text = who->name;
-      Ui::SetRibbonColor(tag, who->color);
-    } else if (speaker == Speaker::Player) {
-      if (name) name->text = "You";
-      Ui::SetRibbonColor(tag, Theme::Plum);
-    } else if (speaker == Speaker::Pip) {
-      if (name) name->text = "Pip";
-      Ui::SetRibbonColor(tag, Theme::Violet);
-    }
-  }
-
+  const bool narration = SetSpeaker(nameTag.Get(), nameText.Get(), line);
   if (::Label* b = body.Get()) {
-    const bool narration = speaker == Speaker::Narration;
     b->fontStyle = narration ? FontStyle::Italic : FontStyle::Normal;
     b->color = narration ? Theme::RoyalSet.Dark : Theme::Ink;
     b->text = line.text;
@@ -385,3 +360,33 @@ void StoryScreen::SwapPortrait(const std::string& key) {
 }
 
 void StoryScreen::OnDestroy() { KillTweensInChildren(GetNode()); }
+
+Node* StoryScreen::NameRibbon(Node* plate, Ref<::Label>& text) {
+  Node* ribbon = Ui::At(Ui::Ribbon(plate, "", Theme::Ruby, 380, 46), {0, 1}, {250, -10});
+  ribbon->localScale = {0.8f, 0.8f, 1};
+  if (::Label* t = Ui::RibbonText(ribbon)) {
+    t->fontSizeMin = 26;
+    text = t;
+  }
+  return ribbon;
+}
+
+bool StoryScreen::SetSpeaker(Node* tag, ::Label* name, const Story::Line& line) {
+  const Story::Character* who = nullptr;
+  const bool player = line.who == Story::Player, pip = line.who == Story::Pip;
+  if (!player && !pip && !line.who.empty()) who = Story::Find(line.who);
+  const bool narration = !player && !pip && !who;
+  if (!tag) return narration;
+  tag->SetActive(!narration);
+  if (who) {
+    if (name) name->text = who->name;
+    Ui::SetRibbonColor(tag, who->color);
+  } else if (player) {
+    if (name) name->text = "You";
+    Ui::SetRibbonColor(tag, Theme::Plum);
+  } else if (pip) {
+    if (name) name->text = "Pip";
+    Ui::SetRibbonColor(tag, Theme::Violet);
+  }
+  return narration;
+}

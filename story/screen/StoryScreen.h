@@ -75,6 +75,13 @@ class StoryScreen : public Component {
   // The length the typewriter runs to: UTF-16 code units of the raw text, tags included.
   static int TypeLength(std::string_view text);
 
+  // The speaker ribbon on a dialogue box's top edge; its label (auto-sizing down to 26) goes to
+  // `text`. The reward screen's box wears the same one.
+  static Node* NameRibbon(Node* plate, Ref<Label>& text);
+  // A character's name on its colour, "You" on Plum, "Pip" on Violet; hidden for narration (also
+  // for a speaker the script does not know). Returns whether the line is narration.
+  static bool SetSpeaker(Node* tag, Label* name, const Story::Line& line);
+
  private:
   void Build(const std::string& chapter, const std::string& scene);
   void BuildCard(Node* safe, const std::string& chapter, const std::string& scene);
