@@ -7,7 +7,9 @@ times over one data folder, restarting it each time, then lets it settle and che
 - progress never goes back: what the game loads (and what is on disk) is at least the state of
   the last "granted" line printed before the kill, and the printed states only grow;
 - nothing is granted twice or lost: every key is printed once, sits in the ledger once, the
-  goods in the save are exactly the rewards of the ledger's keys, no receipt is left waiting and
+  goods in the save are exactly the rewards of every key the ledger ever held (it keeps only
+  the newest 500, so the keys are gathered from the save after each run), no receipt is left
+  waiting and
   the SDK stand-in has no order left unfinished.
 
 Usage: kills.py --game BIN [--kinds purchase,giftcode,play] [--kills N] [--seed S] [--work DIR]
@@ -57,8 +59,8 @@ def not_below(now, before, fields=("coins", "hint", "undo", "level")):
 
 
 def expected_goods(config, kind, ledger):
-    """The counters a fresh save reaches with exactly the goods of the ledger's keys (None for
-    play, whose wins carry no key)."""
+    """The counters a fresh save reaches with exactly the goods of these keys (None for play,
+    whose wins carry no key)."""
     start = {"coins": 200, "hint": 3, "undo": 5}
     if kind == "purchase":
         rewards, keys = config["storeCatalog"]["iap"][0]["rewards"], [k for k in ledger if k.startswith("txn_")]
@@ -81,9 +83,20 @@ def run_kind(game, work, kind, kills, rng, slow):
         config = json.load(f)
 
     printed = {}      # key -> run that printed it
+    ever = set()      # every key seen in a ledger on disk
     last = None       # the state of the last granted line printed
     left_pending = 0  # kills after which the save held a pending purchase or receipt
     grants = 0
+
+    def check_books(tree, run, label):
+        """The ledger on disk after a run holds every key that run printed (a run grants far
+        fewer than the 500 keys the ledger keeps) and each key once."""
+        ledger = tree.get("grantedTransactions") or []
+        ever.update(ledger)
+        fail.check(len(set(ledger)) == len(ledger), f"{label}: the ledger holds {len(ledger) - len(set(ledger))} "
+                                                    f"keys twice")
+        missing = [l.split()[2] for l in run.drill("granted") if l.split()[1] != "level" and l.split()[2] not in ledger]
+        fail.check(not missing, f"{label}: {len(missing)} printed grants are not in the ledger, e.g. {missing[:1]}")
 
     def check_run(run, label, code, expect_killed):
         nonlocal last, grants
@@ -134,6 +147,7 @@ def run_kind(game, work, kind, kills, rng, slow):
             fail.check(not worse, f"{label}: the {which} on disk holds less than the last grant printed: {worse}")
             if tree.get("pendingPurchases") or tree.get("pendingRedeems"):
                 left_pending += 1
+            check_books(tree, run, label)
         print(f"  {kind} {label}: killed at {at:.2f} s, {len(run.drill('granted'))} granted, "
               f"save {which or 'none'}", flush=True)
 
@@ -147,16 +161,16 @@ def run_kind(game, work, kind, kills, rng, slow):
     tree, which, problems = common.loaded_save(data)
     if not fail.check(tree is not None and not problems, f"settle: no readable save ({'; '.join(problems)})"):
         return fail.lines
+    check_books(tree, run, "settle")
     ledger = tree.get("grantedTransactions") or []
-    fail.check(len(set(ledger)) == len(ledger), f"the ledger holds a key twice: {len(ledger) - len(set(ledger))} repeats")
-    missing = [k for k in printed if k not in ledger]
-    fail.check(not missing, f"{len(missing)} printed grants are not in the ledger, e.g. {missing[:1]}")
+    missing = [k for k in printed if k not in ever]
+    fail.check(not missing, f"{len(missing)} printed grants never reached a ledger on disk, e.g. {missing[:1]}")
     fail.check(not tree.get("pendingRedeems"), f"{len(tree.get('pendingRedeems') or [])} gift receipts never granted")
-    goods = expected_goods(config, kind, ledger)
+    goods = expected_goods(config, kind, ever)
     if goods:
         have = common.save_state(tree)
         wrong = ", ".join(f"{k} {have[k]} (expected {v})" for k, v in goods.items() if have[k] != v)
-        fail.check(not wrong, f"the goods do not match the {len(ledger)} granted keys: {wrong}")
+        fail.check(not wrong, f"the goods do not match the {len(ever)} granted keys: {wrong}")
     try:
         with open(os.path.join(data, "kessdk_direct", "orders.json"), encoding="utf-8") as f:
             orders = json.load(f)
@@ -168,13 +182,13 @@ def run_kind(game, work, kind, kills, rng, slow):
     if kind == "giftcode":
         used, _ = common.read_json(os.path.join(data, "kessdk_direct", "redeemed.json"))
         uses = sum(v.get(DRILL_CODE.lower(), 0) for v in (used or {}).values() if isinstance(v, dict))
-        keys = len([k for k in ledger if k.startswith("redeem_")])
+        keys = len([k for k in ever if k.startswith("redeem_")])
         # A kill between the server's answer and the receipt's write loses the answer itself:
         # the server counted the use, the game never heard of it. Reported, not judged.
         extra = f", {uses - keys} answers lost in flight"
     if kind == "purchase":
         extra = f", {len(tree.get('pendingPurchases') or [])} snapshots of payments that never started"
-    print(f"  {kind}: {kills} kills, {grants} grants printed, ledger {len(ledger)}, "
+    print(f"  {kind}: {kills} kills, {grants} grants printed, {len(ever)} keys granted, ledger {len(ledger)}, "
           f"{left_pending} kills left a pending record{extra}", flush=True)
     return fail.lines
 
