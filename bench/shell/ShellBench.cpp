@@ -150,12 +150,17 @@ class Player {
       move = 0;
       return;
     }
-    if (g->IdleFor() > 0.05f && g->BotMove(g->Data.Solution[move])) ++move;
+    if (g->IdleFor() > 0.05f && g->BotMove(g->Data.Solution[move])) {
+      ++move;
+      ++made;
+    }
   }
+  int Made() const { return made; }
 
  private:
   int level;
   size_t move = 0;
+  int made = 0;
 };
 
 void BM_GameFrameInWindow(benchmark::State& state) {
@@ -212,6 +217,7 @@ void BM_GameFrameInWindow(benchmark::State& state) {
       state.counters["median_ms"] = ms[ms.size() / 2];
       state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     }
+    state.counters["moves"] = player.Made();
     state.SetLabel(std::string(info.name) + " " + std::to_string(pw) + "x" + std::to_string(ph));
     Engine::NotifyQuit();
     Engine::Reset();
