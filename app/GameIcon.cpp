@@ -66,6 +66,7 @@ std::vector<uint8_t> GameIcon::Paint(int size) {
   std::vector<uint8_t> rows(image.rgba.size());
   const size_t stride = static_cast<size_t>(size) * 4;
   for (int y = 0; y < size; ++y)
-    std::memcpy(&rows[static_cast<size_t>(size - 1 - y) * stride], &image.rgba[static_cast<size_t>(y) * stride], stride);
+    std::memcpy(&rows[static_cast<size_t>(size - 1 - y) * stride], &image.rgba[static_cast<size_t>(y) * stride],
+                stride);
   return rows;
 }

@@ -81,7 +81,8 @@ WindowState StartState(const LaunchOptions& o) {
   const bool knowScreen = SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0;
   if (std::optional<WindowState> kept = WindowMemory::Load()) {
     if (knowScreen && (kept->width > usable.w || kept->height > usable.h)) {
-      const double k = std::min(static_cast<double>(usable.w) / kept->width, static_cast<double>(usable.h) / kept->height);
+      const double k =
+          std::min(static_cast<double>(usable.w) / kept->width, static_cast<double>(usable.h) / kept->height);
       kept->width = std::max(WindowMemory::MinSide, static_cast<int>(kept->width * k));
       kept->height = std::max(WindowMemory::MinSide, static_cast<int>(kept->height * k));
       Log::Info("[Window] the remembered size is larger than this screen: " + std::to_string(kept->width) + "x" +
