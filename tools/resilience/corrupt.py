@@ -141,6 +141,20 @@ def beyond_palette(text):
     return "\n".join(lines)
 
 
+def both_broken_with_cloud(data, root):
+    saves(GARBAGE, half(BACKUP))(data, root)
+    cloud('{"schemaVersion":1,"save":' + MAIN + "}")(data, root)
+
+
+def main_holds(coins):
+    def check(data):
+        tree, error = common.read_json(os.path.join(data, common.SAVE))
+        if tree is None:
+            return f"no readable main save: {error}"
+        return None if tree.get("coins") == coins else f"main save holds {tree.get('coins')} coins, not {coins}"
+    return check
+
+
 def cache_is_valid(data):
     tree, error = common.read_json(os.path.join(data, "store_cache.json"))
     if tree is None or "iap" not in tree:
@@ -175,6 +189,9 @@ CASES = {
     "save-backup-corrupt": (saves(MAIN, half(BACKUP)), IDLE, [], {"coins": 777, "level": 3}, None),
     "save-both-corrupt": (saves(GARBAGE, half(BACKUP)), IDLE, [r"\[Save\] parse failed.*\n(.*\n)*.*\[Save\] parse failed"],
                           {"coins": 200, "level": 1}, None),
+    "save-both-corrupt-cloud-restores": (both_broken_with_cloud, IDLE, [r"\[Save\] parse failed",
+                                                                      r"\[Cloud\] snapshot applied"],
+                                         {"coins": 200}, main_holds(777)),
     "save-stale-temp": (saves(MAIN, BACKUP, temp=half(MAIN)), BUY1, [], {"coins": 777}, temp_replaced),
     "cloud-garbage": (cloud(GARBAGE), IDLE, [r"\[(Cloud|KestrelSDK)\] .*(fail|broken|invalid|error)"], {"coins": 200}, None),
     "cloud-truncated": (cloud(half('{"schemaVersion":1,"save":' + MAIN + "}")), IDLE,

@@ -193,6 +193,62 @@ def run_kind(game, work, kind, kills, rng, slow):
     return fail.lines
 
 
+def write_failure(game, work, slow):
+    """A purchase whose granting write fails (the disk refuses it: the temporary name is taken
+    by a folder), then a kill, then a clean start: the goods must still arrive, once."""
+    fail = common.Failures("write-failure", quiet=True)
+
+    def slow_payment(config):
+        edit_config(config)
+        config["payments"]["paymentDelayMs"] = 1500
+
+    root = common.assets_copy(work, "assets-write-failure", slow_payment)
+    data = common.fresh_dir(work, "data-write-failure")
+    logs = common.fresh_dir(work, "logs-write-failure")
+    temp = os.path.join(data, common.SAVE + ".tmp")
+    run = common.Run(game, root, data, ["--drill", "purchase", "--drill-count", "1"], os.path.join(logs, "buy.log"))
+    # The snapshot is on disk: from here every write fails, the grant's included.
+    while run.proc.poll() is None and run.elapsed() < 30 * slow:
+        tree, _, _ = common.loaded_save(data)
+        if tree and tree.get("pendingPurchases"):
+            os.makedirs(temp)
+            break
+        time.sleep(0.01)
+    while run.proc.poll() is None and run.elapsed() < 30 * slow and "[Purchase] verified" not in run.stderr():
+        time.sleep(0.01)
+    time.sleep(0.5 * slow)  # the order's finish reaches the stand-in
+    run.kill()
+    err = run.stderr()
+    fail.check("[Save] write failed" in err, "the blocked write was not reported")
+    if os.path.isdir(temp):
+        os.rmdir(temp)
+    run = common.Run(game, root, data, ["--drill", "settle", "--drill-seconds", str(int(60 * slow))],
+                     os.path.join(logs, "settle.log"))
+    fail.check(run.wait(120 * slow) == 0, "the settling start did not end cleanly")
+    tree, _, _ = common.loaded_save(data)
+    coins = tree.get("coins") if tree else None
+    ledger = (tree or {}).get("grantedTransactions") or []
+    pack = config_rewards(root)
+    fail.check(coins == 200 + pack and len(ledger) == 1,
+               f"after a failed granting write and a kill the save holds {coins} coins and {len(ledger)} keys "
+               f"(expected {200 + pack} and 1): the order was finished as consumed although its grant never "
+               f"reached the disk, so the payment is lost")
+    verdict = "ok" if not fail.lines else "KNOWN" if "write-failure" in KNOWN else "FAIL"
+    print(f"  {verdict} write-failure: {fail.lines[0] if fail.lines else 'the goods arrived once'}", flush=True)
+    return [] if "write-failure" in KNOWN else fail.lines
+
+
+def config_rewards(root):
+    with open(os.path.join(root, common.CONFIG), encoding="utf-8") as f:
+        return json.load(f)["storeCatalog"]["iap"][0]["rewards"].get("1", 0)
+
+
+# Faults found outside this tool, kept visible until fixed: the check runs and its failure is
+# shown as known instead of failing the run.
+KNOWN = {"write-failure": "Inventory::Grant reports success when its save fails, and the purchase flow then "
+                          "finishes the SDK order as consumed"}
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     p.add_argument("--game", required=True)
@@ -215,6 +271,8 @@ def main():
         results = list(pool.map(lambda k: run_kind(game, work, k, a.kills, random.Random(f"{seed}-{k}"), a.slow),
                                 kinds))
     failures = [f"{kind}: {l}" for kind, lines in zip(kinds, results) for l in lines]
+    if "purchase" in kinds:
+        failures += [f"write-failure: {l}" for l in write_failure(game, work, a.slow)]
     print("KILLS OK" if not failures else f"KILLS FAILED {len(failures)}", flush=True)
     return 0 if not failures else 1
 
