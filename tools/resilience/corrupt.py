@@ -110,6 +110,18 @@ def story(change):
     return setup
 
 
+def sdk_config(change):
+    def setup(data, root):
+        path = os.path.join(root, common.CONFIG)
+        if change is None:
+            os.remove(path)
+            return
+        with open(path, encoding="utf-8") as f:
+            text = f.read()
+        put(path, change(text))
+    return setup
+
+
 def story_structural(text):
     tree = json.loads(text)
     tree["riddles"] = [{"id": 1, "levels": [4, 5.5]}] + list(tree.get("riddles") or [])
@@ -202,6 +214,9 @@ CASES = {
     "store-cache-truncated": (store_cache('{"revision":1,"iap":[{"productId":"x","priceUsd":"0.'), BUY1,
                               [r"DRILL granted purchase"], {}, cache_is_valid),
     "store-fallback-broken": (fallback(half), IDLE, [r"\[Store\] bundled fallback rejected: "], {}, cache_is_valid),
+    "sdk-config-truncated": (sdk_config(half), IDLE, [r"\[Boot\] init failed: "], {},
+                             None),
+    "sdk-config-missing": (sdk_config(None), IDLE, [r"\[Boot\] config read failed: "], {}, None),
     "story-truncated": (story(half), PLAY1, [r"\[Story\] story json missing or broken", r"DRILL granted level 1"], {},
                         None),
     "story-structural": (story(story_structural), PLAY1, [r"\[Story\] story json: ", r"DRILL granted level 1"], {},
@@ -264,8 +279,9 @@ def run_case(game, work, name, slow):
     if check:
         problem = check(data)
         fail.check(problem is None, str(problem))
-    told = [l for l in said.split("\n") if re.search(r"\[(Save|Cloud|Store|Story|Game)\] |DRILL (toast|stopped)", l)
-            and "sync state: sync" not in l]
+    routine = ("sync state: sync", "login state", "[Boot] ready")
+    told = [l for l in said.split("\n") if re.search(r"\[(Save|Cloud|Store|Story|Game|Boot)\] |DRILL (toast|stopped)", l)
+            and not any(r in l for r in routine)]
     verdict = "ok  " if not fail.lines else "KNOWN" if name in KNOWN else "FAIL"
     lines = [f"  {verdict} {name}: status {code}; {told[0].strip() if told else 'nothing said'}"]
     if name in KNOWN:
