@@ -97,8 +97,12 @@ class DrillRun : public Component {
     replacedToken = SaveManager::Replaced.Subscribe([this] {
       for (const auto& key : SaveManager::Data().grantedTransactions) known.insert(key);
     });
-    toastToken = Notify::Shown.Subscribe(
-        [](const std::string& text, const std::string& key) { Say("toast " + (key.empty() ? "-" : key) + " " + text); });
+    toastToken = Notify::Shown.Subscribe([](const std::string& text, const std::string& key) {
+      std::string oneLine = text;
+      for (char& c : oneLine)
+        if (c == '\n' || c == '\r') c = ' ';
+      Say("toast " + (key.empty() ? "-" : key) + " " + oneLine);
+    });
     began = lastSave = Now();
   }
 
@@ -142,9 +146,11 @@ class DrillRun : public Component {
   void OnSaved(const std::string& reason) {
     const SaveData& d = SaveManager::Data();
     lastSave = Now();
+    // Keys arrive with the grants' own saves; any other save that brings keys (a cloud copy
+    // applied) brings old ones, taken in silently.
+    const char* what = reason == "purchase" ? "purchase" : reason == "redeem" ? "gift" : nullptr;
     for (const auto& key : d.grantedTransactions) {
-      if (!known.insert(key).second) continue;
-      const char* what = reason == "purchase" ? "purchase" : reason == "redeem" ? "gift" : "other";
+      if (!known.insert(key).second || !what) continue;
       Say(std::string("granted ") + what + " " + key + " " + State(d));
       if (CountsFor(what)) ++grants;
     }
