@@ -488,9 +488,9 @@ int32_t Sim::SelectThird() {
   std::vector<const State*> chain;
   for (const State* s = best; s && s->Index >= 0; s = s->Prev) chain.push_back(s);
   std::reverse(chain.begin(), chain.end());
-  // The report names what ships: these lines replace the straight curve's for levels 34 to 50.
+  // The report beside the levels names what ships: these lines replace the straight curve's for
+  // levels 34 to 50. The selection's own report in the logs stays as select-curve wrote it.
   std::map<int32_t, std::string> lines;
-  std::string text;
   for (size_t i = 0; i < chain.size(); ++i) {
     const int32_t level = First + static_cast<int32_t>(i);
     const LevelGen::Result& r = pools[level][chain[i]->Index];
@@ -498,13 +498,11 @@ int32_t Sim::SelectThird() {
     Print("level " + std::to_string(level) + ": " + r.Data.Metrics + (chain[i]->Spike ? "  SPIKE" : ""));
     const double target = floor + (top - floor) * (level - Balance::ArcTwoEnd) / 17.0;
     lines[level] = ReportLine(level, target, r.Score, pools[level], chain[i]->Spike ? " SPIKE" : "");
-    text += lines[level] + "\n";
   }
   FixCurve(pictures);
   const std::vector<std::string> header{"curve " + F(CurveStart) + " -> " + F(CurveEnd) + ", third arc " + F(floor) +
                                             " -> " + F(top),
                                         "level  target  chosen  off  (pool, pool range)"};
-  PipeFiles::Write(ReportFile, header[0] + "\n" + header[1] + "\n" + text);
   MergeReport(header, lines);
   return 0;
 }

@@ -181,6 +181,7 @@ TEST_F(SimTest, SelectThirdRisesSkipsStaleCandidatesAndReportsItsLevels) {
     EXPECT_GT(score, previous + 1);
     previous = score;
   }
+  EXPECT_FALSE(fs::exists(Sim::ReportFile)) << "the logs keep select-curve's own report";
   const std::string report = *PipeFiles::Read(fs::path(Sim::LevelDir) / "select_report.txt");
   EXPECT_NE(report.find(", third arc 178 -> "), std::string::npos) << report;
   EXPECT_NE(report.find("\n    1      50       50    +0%  (1, 50..50)\n"), std::string::npos) << report;
