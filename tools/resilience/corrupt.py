@@ -68,7 +68,7 @@ def half(text):
 # log or a toast), the state the game must load (a subset), an extra check(data) -> problem).
 # Time limits are in seconds of a plain build; --slow stretches them.
 IDLE = ["--drill", "idle", "--drill-seconds", "2"]
-PLAY1 = ["--drill", "play", "--drill-count", "1", "--drill-seconds", "15"]
+PLAY1 = ["--drill", "play", "--drill-count", "1", "--drill-seconds", "10"]
 BUY1 = ["--drill", "purchase", "--drill-count", "1", "--drill-seconds", "15"]
 
 
@@ -144,6 +144,18 @@ def off_board(text):
     return re.sub(r"^piece (\d+) \d+ \d+ ", r"piece \1 40 2 ", text, count=1, flags=re.M)
 
 
+def replace_line(keyword, line):
+    """The first line starting with `keyword` replaced (or added when there is none)."""
+    def change(text):
+        lines = text.split("\n")
+        for i, l in enumerate(lines):
+            if l.startswith(keyword + " ") or l == keyword:
+                lines[i] = line
+                return "\n".join(lines)
+        return text + "\n" + line + "\n"
+    return change
+
+
 def beyond_palette(text):
     """Ten grains of a colour the palette does not have, in the middle row."""
     lines = text.split("\n")
@@ -186,6 +198,9 @@ def temp_replaced(data):
     return None
 
 
+# A level file that cannot be played must say so. (A jar whose capacity does not fit the sand is
+# not checked by the loader, by design: the pipeline's verifier catches it; that case only has
+# to run without harm.)
 BROKEN_LEVEL = [r"\[Game\] level 1 could not be loaded", r"toast \S+ This level could not be loaded"]
 
 CASES = {
@@ -228,6 +243,16 @@ CASES = {
     "level-empty": (level("Levels/level_01", lambda t: ""), PLAY1, BROKEN_LEVEL, {}, None),
     "level-missing": (remove("Levels/level_01"), PLAY1, BROKEN_LEVEL, {}, None),
     "level-jar-off-board": (level("Levels/level_01", off_board), PLAY1, BROKEN_LEVEL, {}, None),
+    "level-huge-rows": (level("Levels/level_01", replace_line("rows", "rows 2000000000")), PLAY1, BROKEN_LEVEL, {},
+                        None),
+    "level-stone-off-board": (level("Levels/level_01", replace_line("stones", "stones 5 -7 99999")), PLAY1,
+                              BROKEN_LEVEL, {}, None),
+    "level-bad-capacity": (level("Levels/level_01", lambda t: re.sub(r"^(piece \d+ \d+ \d+) \d+", r"\1 -40", t,
+                                                                     count=1, flags=re.M)), PLAY1, [], {}, None),
+    "level-bad-solution": (level("Levels/level_01", replace_line("solution", "solution 99:2,0 -1:0,0 0:9,9")), PLAY1,
+                           [r"DRILL (granted level 1|stopped)"], {}, None),
+    "level-bad-colour": (level("Levels/level_01", lambda t: re.sub(r"^piece \d+ ", "piece 77 ", t, count=1, flags=re.M)),
+                         PLAY1, BROKEN_LEVEL, {}, None),
     "picture-truncated": (level("Levels/pic_01", half), PLAY1, BROKEN_LEVEL, {}, None),
     "picture-missing": (remove("Levels/pic_01"), PLAY1, BROKEN_LEVEL, {}, None),
     "picture-beyond-palette": (level("Levels/pic_01", beyond_palette), PLAY1, BROKEN_LEVEL, {}, None),
