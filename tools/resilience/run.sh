@@ -43,9 +43,14 @@ seedargs=()
 [ -n "$seed" ] && seedargs=(--seed "$seed")
 echo "== kills: $kills per kind (windows x$slow)"
 python3 "$here/kills.py" --game "$game" --kills "$kills" --slow "$slow" --work "$work/kills" "${seedargs[@]}" \
-  || failed+=("kills")
+  | tee "$work/kills.out"
+[ "${PIPESTATUS[0]}" = 0 ] || failed+=("kills")
 echo "== corruptions"
-python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" || failed+=("corruptions")
+python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" | tee "$work/corrupt.out"
+[ "${PIPESTATUS[0]}" = 0 ] || failed+=("corruptions")
+# Faults outside these tools that are known and not fixed yet do not fail the run: name them.
+known="$(grep -h -o '^  KNOWN [^:]*' "$work/kills.out" "$work/corrupt.out" | sed 's/^  KNOWN //' | paste -sd, -)"
+[ -n "$known" ] && echo "known faults still open: $known"
 
 if [ ${#failed[@]} -eq 0 ]; then
   [ "$made" = 1 ] && [ "$keep" = 0 ] && rm -rf "$work"
