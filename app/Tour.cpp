@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
-#include <regex>
 #include <thread>
 
 #include "app/App.h"
@@ -86,6 +85,20 @@ void Progress(int level, size_t solvedDoors) {
   const auto& riddles = Story::Riddles();
   for (size_t i = 0; i < riddles.size() && i < solvedDoors; ++i)
     if (riddles[i].Last() < level) d.riddlesSolved.push_back(riddles[i].id);
+}
+
+// A level file with its move budget replaced by `limit`.
+std::string WithLimit(const std::string& text, int limit) {
+  std::string out;
+  size_t at = 0;
+  while (at < text.size()) {
+    size_t end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    const std::string line = text.substr(at, end - at);
+    if (line.rfind("limit ", 0) != 0) out += line + "\n";
+    at = end + 1;
+  }
+  return out + "limit " + std::to_string(limit) + "\n";
 }
 
 GameScreen* Game() { return App::I ? App::I->CurrentAs<GameScreen>() : nullptr; }
@@ -213,9 +226,7 @@ void Tour::Build() {
   // Mid-game: the second door waits.
   const int mid = riddles.size() > 1 ? riddles[1].Last() + 1 : 12;
 
-  stops.push_back({"boot", [] {
-                     if (!App::I->CurrentAs<BootScreen>()) App::I->ShowBoot();
-                   },
+  stops.push_back({"boot", [] { App::I->ShowBoot(); },
                    [] { return App::I->CurrentAs<BootScreen>() != nullptr; }, 30});
   stops.push_back({"home", home(1, 0), nullptr, 60});
   stops.push_back({"map", [mid] {
@@ -252,8 +263,7 @@ void Tour::Build() {
                      Progress(3, 99);
                      GameScreen::LoadText = [](const std::string& path) -> std::optional<std::string> {
                        auto text = Paths::ReadTextResource(path);
-                       if (text && path.find("level_") != std::string::npos)
-                         text = std::regex_replace(*text, std::regex("(^|\n)limit [0-9]+"), "$1limit 3");
+                       if (text && path.find("level_") != std::string::npos) *text = WithLimit(*text, 3);
                        return text;
                      };
                      App::I->StartLevel(3, false);
@@ -296,7 +306,10 @@ void Tour::Build() {
   };
   stops.push_back(dialog("shop", [] { Modals::Shop(nullptr); }));
   stops.push_back(dialog("gallery", [] { Modals::Album(); }));
-  stops.push_back(dialog("portrait", [] { Modals::ViewMemory(3); }));
+  stops.push_back(dialog("portrait", [] {  // opened from the gallery, as a player does
+    Modals::Album();
+    Modals::ViewMemory(3);
+  }));
   stops.push_back(dialog("settings", [] { Modals::Settings(); }));
   stops.push_back(dialog("quit", [] { Modals::Quit(); }));
   // A door whose planted answer wears its wax mark (late in the game every planted answer does).
@@ -356,7 +369,11 @@ void Tour::Update() {
     if (!s.ready || s.ready()) {
       phase = 2;
       frames = 0;
-    } else if (frames > 1200) {
+    } else if (frames > 600 && ++retries < 3) {
+      phase = 0;  // the state went away before it was there (the start-up replaced the screen)
+      frames = 0;
+    } else if (frames > 600) {
+      retries = 0;
       std::fprintf(stderr, "moonlit-jars: the tour could not reach \"%s\"\n", s.name.c_str());
       ++failures;
       phase = 0;

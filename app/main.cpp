@@ -23,6 +23,10 @@
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/Run.h"
 #include "hostsdk/HostSdk.h"
+#include "online/CloudSave.h"
+#include "online/GiftCodeService.h"
+#include "online/PurchaseService.h"
+#include "online/SdkBootstrap.h"
 #include "online/sdk/EngineMainThreadDispatcher.h"
 #include "online/sdk/KestrelSdkEngine.h"
 
@@ -164,6 +168,12 @@ int main(int argc, char** argv) {
   KestrelSDK::EngineMainThreadDispatcher::Reset();
   KestrelSDK::KestrelSdkEngine::Reset();
   HostSdk::Uninstall();
+  // The online services hold subscriptions to each other's static events: drop them while
+  // every static still exists, not in whatever order the process tears them down.
+  GiftCodeService::Reset();
+  PurchaseService::Reset();
+  CloudSave::ResetAll();
+  SdkBootstrap::ResetAll();
   if (!ok) {
     std::fprintf(stderr, "moonlit-jars: %s\n", error.c_str());
     return 2;

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -70,9 +69,34 @@ std::string SaveText(const fs::path& dir) {
   return s.str();
 }
 
+// Lines "Level  7 won:  12 moves,   0.31 s (...)".
 int WonLines(const std::string& out) {
-  const std::regex line(R"(Level +[0-9]+ won: +[0-9]+ moves, +[0-9.]+ s)");
-  return static_cast<int>(std::distance(std::sregex_iterator(out.begin(), out.end(), line), std::sregex_iterator()));
+  std::istringstream in(out);
+  std::string line;
+  int n = 0;
+  while (std::getline(in, line)) {
+    int level = 0, moves = 0;
+    double seconds = 0;
+    if (std::sscanf(line.c_str(), "Level %d won: %d moves, %lf s", &level, &moves, &seconds) == 3) ++n;
+  }
+  return n;
+}
+
+// The text after `label` up to the next white space ("" when `label` is missing).
+std::string Word(const std::string& out, const std::string& label) {
+  const size_t at = out.find(label);
+  if (at == std::string::npos) return {};
+  const size_t from = at + label.size();
+  return out.substr(from, out.find_first_of(" \n", from) - from);
+}
+
+// A save field's integer value, or its first entry for a list ("riddlesSolved":[1,2]).
+long SaveNumber(const std::string& save, const std::string& key) {
+  const size_t at = save.find("\"" + key + "\":");
+  if (at == std::string::npos) return -1;
+  size_t from = at + key.size() + 3;
+  while (from < save.size() && (save[from] == ' ' || save[from] == '[')) ++from;
+  return std::strtol(save.c_str() + from, nullptr, 10);
 }
 
 // The level after the first riddle door's chapter: a short road that opens one door.
@@ -102,7 +126,10 @@ TEST(GameCommandLine, VersionNamesTheGame) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"--data-dir", dir.path.string(), "--version"}}) {
     const Outcome r = Game(args);
     EXPECT_EQ(r.code, 0);
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("moonlit-jars [0-9]+\\.[0-9]+(\\.[0-9]+)?\n"))) << r.out;
+    const std::string version = Word(r.out, "moonlit-jars ");
+    EXPECT_EQ(r.out, "moonlit-jars " + version + "\n");
+    EXPECT_NE(version.find_first_of("0123456789"), std::string::npos) << r.out;
+    EXPECT_EQ(version.find_first_not_of("0123456789."), std::string::npos) << r.out;
   }
 }
 
@@ -133,10 +160,9 @@ TEST(AutoPlayRoad, ThroughTheFirstDoor) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(WonLines(r.out), last) << r.out;
   const std::string save = SaveText(data.path);
-  EXPECT_TRUE(std::regex_search(save, std::regex("\"level\": *" + std::to_string(last + 1) + "\\b"))) << save;
+  EXPECT_EQ(SaveNumber(save, "level"), last + 1) << save;
   if (!Story::Riddles().empty()) {
-    const std::string id = std::to_string(Story::Riddles().front().id);
-    EXPECT_TRUE(std::regex_search(save, std::regex("\"riddlesSolved\": *\\[\\s*" + id + "\\b"))) << save;
+    EXPECT_EQ(SaveNumber(save, "riddlesSolved"), Story::Riddles().front().id) << save;
   }
 }
 
@@ -145,13 +171,13 @@ TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
   Folder player;
   const Outcome r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + Quote(player.path.string()));
   ASSERT_EQ(r.code, 0) << r.out;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("a fresh save in (\\S+)"))) << r.out;
-  EXPECT_NE(fs::path(m[1].str()), player.path);
-  EXPECT_TRUE(fs::exists(fs::path(m[1].str()) / "moonlitjars_save.json"));
+  const fs::path fresh = Word(r.out, "a fresh save in ");
+  ASSERT_FALSE(fresh.empty()) << r.out;
+  EXPECT_NE(fresh, player.path);
+  EXPECT_TRUE(fs::exists(fresh / "moonlitjars_save.json"));
   EXPECT_TRUE(fs::is_empty(player.path));
   std::error_code ec;
-  fs::remove_all(m[1].str(), ec);
+  fs::remove_all(fresh, ec);
 }
 
 TEST(AutoPlayRoad, AStallEndsWithItsReason) {
@@ -170,16 +196,14 @@ TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here"), std::string::npos) << r.out;
   EXPECT_EQ(WonLines(r.out), 2) << r.out;
-  std::smatch m;
-  ASSERT_TRUE(std::regex_search(r.out, m, std::regex("screenshots go to (\\S+)"))) << r.out;
-  const fs::path shots = m[1].str();
+  const fs::path shots = Word(r.out, "screenshots go to ");
+  ASSERT_FALSE(shots.empty()) << r.out;
   for (const char* name : {"home.png", "level_1.png", "reward_1.png"})
     EXPECT_GT(fs::exists(shots / name) ? fs::file_size(shots / name) : 0u, 1000u) << name;
   std::error_code ec;
   fs::remove_all(shots, ec);
 }
 
-#ifndef MJ_SHORT_ROADS_ONLY
 // The whole road: every level, every door, the finale and the epilogue.
 TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
   Folder data;
@@ -188,9 +212,8 @@ TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
   EXPECT_EQ(WonLines(r.out), 50);
   EXPECT_NE(r.out.find("the story's end is reached with every level cleared"), std::string::npos) << r.out;
   const std::string save = SaveText(data.path);
-  EXPECT_TRUE(std::regex_search(save, std::regex("\"level\": *51\\b"))) << save;
+  EXPECT_EQ(SaveNumber(save, "level"), 51) << save;
 }
-#endif
 
 // A single level asked for without a display: the bot plays it and the run ends with the win.
 TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
