@@ -307,6 +307,8 @@ def run_case(game, work, name, slow):
     routine = ("sync state: sync", "login state", "[Boot] ready")
     told = [l for l in said.split("\n") if re.search(r"\[(Save|Cloud|Store|Story|Game|Boot)\] |DRILL (toast|stopped)", l)
             and not any(r in l for r in routine)]
+    if not fail.lines:
+        shutil.rmtree(root, ignore_errors=True)  # the copy is only worth keeping to look at a failure
     verdict = "ok  " if not fail.lines else "KNOWN" if name in KNOWN else "FAIL"
     lines = [f"  {verdict} {name}: status {code}; {told[0].strip() if told else 'nothing said'}"]
     if name in KNOWN:

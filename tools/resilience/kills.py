@@ -22,6 +22,7 @@ import concurrent.futures
 import json
 import os
 import random
+import shutil
 import sys
 import time
 
@@ -84,6 +85,7 @@ def run_kind(game, work, kind, kills, rng, slow):
 
     printed = {}      # key -> run that printed it
     ever = set()      # every key seen in a ledger on disk
+    receipts = set()  # keys of gift receipts a kill left waiting on disk
     last = None       # the state of the last granted line printed
     left_pending = 0  # kills after which the save held a pending purchase or receipt
     grants = 0
@@ -147,6 +149,7 @@ def run_kind(game, work, kind, kills, rng, slow):
             fail.check(not worse, f"{label}: the {which} on disk holds less than the last grant printed: {worse}")
             if tree.get("pendingPurchases") or tree.get("pendingRedeems"):
                 left_pending += 1
+            receipts.update(r.get("transactionKey") for r in tree.get("pendingRedeems") or [] if isinstance(r, dict))
             check_books(tree, run, label)
         print(f"  {kind} {label}: killed at {at:.2f} s, {len(run.drill('granted'))} granted, "
               f"save {which or 'none'}", flush=True)
@@ -166,6 +169,8 @@ def run_kind(game, work, kind, kills, rng, slow):
     missing = [k for k in printed if k not in ever]
     fail.check(not missing, f"{len(missing)} printed grants never reached a ledger on disk, e.g. {missing[:1]}")
     fail.check(not tree.get("pendingRedeems"), f"{len(tree.get('pendingRedeems') or [])} gift receipts never granted")
+    unreplayed = receipts - ever
+    fail.check(not unreplayed, f"{len(unreplayed)} receipts left by kills never reached the ledger")
     goods = expected_goods(config, kind, ever)
     if goods:
         have = common.save_state(tree)
@@ -188,6 +193,8 @@ def run_kind(game, work, kind, kills, rng, slow):
         extra = f", {uses - keys} answers lost in flight"
     if kind == "purchase":
         extra = f", {len(tree.get('pendingPurchases') or [])} snapshots of payments that never started"
+    if not fail.lines:
+        shutil.rmtree(root, ignore_errors=True)  # the copy is only worth keeping to look at a failure
     print(f"  {kind}: {kills} kills, {grants} grants printed, {len(ever)} keys granted, ledger {len(ledger)}, "
           f"{left_pending} kills left a pending record{extra}", flush=True)
     return fail.lines
