@@ -124,7 +124,9 @@ const std::vector<Tour::Aspect>& Tour::Aspects() {
 bool Tour::Parse(std::vector<std::string>& args, Plan& plan, std::string& error) {
   std::vector<std::string> others;
   for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--tour" || args[i] == "--tour-aspect") {
+    if (args[i] == "--tour-half") {
+      plan.half = true;
+    } else if (args[i] == "--tour" || args[i] == "--tour-aspect") {
       if (i + 1 >= args.size() || args[i + 1].empty()) {
         error = args[i] + (args[i] == "--tour" ? " needs a folder" : " needs a shape");
         return false;
@@ -147,7 +149,27 @@ bool Tour::Parse(std::vector<std::string>& args, Plan& plan, std::string& error)
   return true;
 }
 
-std::string Tour::Usage() { return "  --tour DIR           a PNG of every screen and dialog at 9:16, 9:19.5 and 3:4 into DIR\n"; }
+std::string Tour::Usage() {
+  return "  --tour DIR           a PNG of every screen and dialog at 9:16, 9:19.5 and 3:4 into DIR\n"
+         "  --tour-half          with --tour: the pictures at half size\n";
+}
+
+std::vector<uint8_t> Tour::Halve(const std::vector<uint8_t>& rgba, int& width, int& height) {
+  const int w = width / 2, h = height / 2;
+  std::vector<uint8_t> out(static_cast<size_t>(w) * h * 4);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x)
+      for (int c = 0; c < 4; ++c) {
+        auto at = [&](int dx, int dy) {
+          return rgba[(static_cast<size_t>(2 * y + dy) * width + 2 * x + dx) * 4 + c];
+        };
+        out[(static_cast<size_t>(y) * w + x) * 4 + c] =
+            static_cast<uint8_t>((at(0, 0) + at(1, 0) + at(0, 1) + at(1, 1) + 2) / 4);
+      }
+  width = w;
+  height = h;
+  return out;
+}
 
 int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions&) {
   std::error_code ec;
@@ -172,6 +194,7 @@ int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions&
     const std::string window = std::to_string(a.width) + "x" + std::to_string(a.height);
     std::vector<std::string> argv = {exe, "--headless", "--window", window, "--data-dir", data.string(),
                                      "--tour", plan.dir, "--tour-aspect", a.name};
+    if (plan.half) argv.push_back("--tour-half");
     std::vector<char*> cargv;
     for (auto& s : argv) cargv.push_back(s.data());
     cargv.push_back(nullptr);

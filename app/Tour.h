@@ -6,6 +6,7 @@
 // The tour drives the game into each state the way play would reach it (a prepared save record,
 // a level chosen for its sealed jar, a move budget cut short), waits for the screen's entrance
 // to finish, then takes the picture.
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -26,9 +27,13 @@ class Tour : public Component {
   struct Plan {
     std::string dir;     // --tour DIR
     std::string aspect;  // --tour-aspect NAME: one shape only (the child runs)
+    bool half = false;   // --tour-half: pictures at half the size (for the docs)
   };
 
-  // Takes --tour and --tour-aspect out of the arguments; false with an error text.
+  // An RGBA picture (rows top first) at half its width and height, each pixel the mean of four.
+  static std::vector<uint8_t> Halve(const std::vector<uint8_t>& rgba, int& width, int& height);
+
+  // Takes --tour, --tour-half and --tour-aspect out of the arguments; false with an error text.
   static bool Parse(std::vector<std::string>& args, Plan& plan, std::string& error);
   // Runs the binary `self` once per shape; returns 0 when every picture was written.
   static int RunAll(const std::string& self, const Plan& plan, const LaunchOptions& options);

@@ -22,6 +22,7 @@
 #include "engine/Paths.h"
 #include "engine/sdl/Offscreen.h"
 #include "engine/sdl/Run.h"
+#include "engine/sdl/SdlRenderer.h"
 #include "hostsdk/HostSdk.h"
 #include "online/CloudSave.h"
 #include "online/GiftCodeService.h"
@@ -143,9 +144,18 @@ int main(int argc, char** argv) {
   if (!tour.dir.empty()) options.headless = true;
 
   // The renderer lives below the app: hand the screenshot over to the components that take one.
-  AutoPlay::Capture = Tour::Capture = [](const std::string& path, std::string& err) {
+  AutoPlay::Capture = [](const std::string& path, std::string& err) {
     Engine::BuildDrawList();
     return Offscreen::Capture(Engine::LastDrawList(), path, err);
+  };
+  Tour::Capture = [half = tour.half](const std::string& path, std::string& err) {
+    Engine::BuildDrawList();
+    std::vector<uint8_t> rgba;
+    const DrawList& list = Engine::LastDrawList();
+    if (!Offscreen::Render(list, rgba, err)) return false;
+    int w = list.width, h = list.height;
+    if (half) rgba = Tour::Halve(rgba, w, h);
+    return WritePng(path, rgba, w, h, err);
   };
 
   bool ok = true;

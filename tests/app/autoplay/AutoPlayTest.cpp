@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/Tour.h"
 #include "engine/Paths.h"
 #include "story/Story.h"
 
@@ -222,4 +223,30 @@ TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here, so Moonlit Jars runs headless"), std::string::npos) << r.out;
   EXPECT_EQ(WonLines(r.out), 1) << r.out;
+}
+
+// One shape of the screenshot tour: every state is reached and pictured.
+TEST(Tour, PicturesEveryScreenAndDialog) {
+  Folder shots, data;
+  const Outcome r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
+                          shots.path.string(), "--tour-aspect", "09x16", "--tour-half"});
+  ASSERT_EQ(r.code, 0) << r.out;
+  for (const char* name : {"boot", "home", "map", "story_choice", "game_hint_sealed", "out_of_moves", "stuck",
+                           "reward_clue", "shop", "gallery", "portrait", "settings", "quit", "riddle_planted", "journal",
+                           "gift_code", "toasts"}) {
+    const fs::path png = shots.path / ("09x16_" + std::string(name) + ".png");
+    EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << png;
+  }
+}
+
+TEST(Tour, HalvingAveragesEachSquareOfFour) {
+  // 4 x 2 pixels: two squares, the second with a rounding case.
+  const std::vector<uint8_t> rgba = {
+      0,   0,   0,   255, 4,  8,  12, 255, 10, 20, 30, 255, 1, 1, 1, 255,  //
+      100, 100, 100, 255, 0,  0,  0,  255, 10, 20, 30, 255, 2, 2, 2, 255};
+  int w = 4, h = 2;
+  const std::vector<uint8_t> half = Tour::Halve(rgba, w, h);
+  EXPECT_EQ(w, 2);
+  EXPECT_EQ(h, 1);
+  EXPECT_EQ(half, (std::vector<uint8_t>{26, 27, 28, 255, 6, 11, 16, 255}));
 }
