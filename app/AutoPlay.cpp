@@ -162,7 +162,7 @@ std::string AutoPlay::Usage() {
          "  --bot                play the opened level by itself (level 1 without --play)\n"
          "  --autoplay           play a fresh save from the boot screen to the epilogue, headless\n"
          "  --autoplay-until N   end the automatic play once level N is won\n"
-         "  --turbo N            sand ticks per frame while the bot plays (default 24)\n"
+         "  --turbo N            with --autoplay: sand ticks per frame (default 24)\n"
          "  --stall SECONDS      give up after this much game time without progress (default 120)\n"
          "  --shots DIR          with --autoplay: PNGs of the home screen, the first level and its reward\n";
 }

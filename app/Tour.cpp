@@ -151,7 +151,8 @@ bool Tour::Parse(std::vector<std::string>& args, Plan& plan, std::string& error)
 
 std::string Tour::Usage() {
   return "  --tour DIR           a PNG of every screen and dialog at 9:16, 9:19.5 and 3:4 into DIR\n"
-         "  --tour-half          with --tour: the pictures at half size\n";
+         "  --tour-half          with --tour: the pictures at half size\n"
+         "  --tour-aspect NAME   with --tour: one shape only (09x16, 09x19.5 or 03x04), headless\n";
 }
 
 std::vector<uint8_t> Tour::Halve(const std::vector<uint8_t>& rgba, int& width, int& height) {
