@@ -172,6 +172,7 @@ std::string AutoPlay::Version() { return MJ_APP_VERSION; }
 // ---- Frames ----
 
 void AutoPlay::Start() {
+  startedAt = Now();
   if (!plan.road) return;
   GameScreen::TurboSteps = plan.turbo;
   eventToken = Notify::Shown.Subscribe([this](const std::string&, const std::string& key) {
@@ -255,7 +256,9 @@ std::string AutoPlay::Where() const {
 }
 
 void AutoPlay::End(int code, const std::string& reason) {
-  Result = Outcome{code, reason};
+  char pace[96];
+  std::snprintf(pace, sizeof pace, " (%d frames in %.1f s)", Time::frameCount, Now() - startedAt);
+  Result = Outcome{code, reason + pace};
   GameScreen::TurboSteps = 0;
   Application::Quit();
 }

@@ -92,7 +92,7 @@ class AutoPlay : public Component {
   bool homeShot = false, gameShot = false, rewardShot = false;
   Ref<Component> game;  // the game screen being played
   int restartLevel = 0;
-  double levelStart = 0;
+  double startedAt = 0, levelStart = 0;
   float levelSim = 0;
   bool rewardShown = false;
   unsigned long long eventToken = 0;
