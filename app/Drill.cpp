@@ -136,10 +136,6 @@ class DrillRun : public Component {
   void End(const std::string& line) {
     ended = true;
     Say(line);
-    // The installed purchase backend unsubscribes from the start-up's event when it is dropped;
-    // left to the end of the process it is dropped after that event is gone (a use after free
-    // at exit). Dropped here, while everything is alive, so a drill ends cleanly.
-    PurchaseService::Backend.reset();
     Application::Quit();
   }
 
