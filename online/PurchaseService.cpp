@@ -137,7 +137,9 @@ bool PurchaseService::OnVerified(const std::string& clientPurchaseId, const std:
   }
   if (SaveManager::IsTransactionGranted(transactionKey)) {
     RemoveSnapshot(clientPurchaseId);
-    Finish(transactionKey, true);
+    const bool onDisk = !unwritten.count(transactionKey) || SaveManager::Save("purchase");
+    if (onDisk) unwritten.erase(transactionKey);
+    Finish(transactionKey, onDisk);
     return true;
   }
   const auto& pending = SaveManager::Data().pendingPurchases;
@@ -158,6 +160,9 @@ bool PurchaseService::OnVerified(const std::string& clientPurchaseId, const std:
   } else {
     Log::Info("[Purchase] reward source=server " + Describe(rewards));
   }
+  // The order may only be closed once the grant is on disk; Grant's result does not say that.
+  bool written = false;
+  const auto watch = SaveManager::Saved.Subscribe([&](const std::string& reason) { written |= reason == "purchase"; });
   const bool granted = Inventory::Grant(rewards, "purchase", [&](SaveData& record) {
     SaveManager::MarkTransactionGranted(transactionKey);
     auto& list = record.pendingPurchases;
@@ -165,9 +170,14 @@ bool PurchaseService::OnVerified(const std::string& clientPurchaseId, const std:
                               [&](const PendingPurchase& p) { return p.clientPurchaseId == clientPurchaseId; }),
                list.end());
   });
+  SaveManager::Saved.Unsubscribe(watch);
   Log::Info("[Purchase] verified " + productId + " granted=" + Flag(granted) + " foreground=" + Flag(foreground));
   if (foreground) Show(granted ? TextSuccess : TextContactSupport);
-  Finish(transactionKey, granted);
+  if (granted && !written) {
+    unwritten.insert(transactionKey);
+    Log::Error("[Purchase] grant of " + transactionKey + " not written, order kept for recovery");
+  }
+  Finish(transactionKey, granted && written);
   return granted;
 }
 
@@ -179,6 +189,7 @@ void PurchaseService::ResetForColdStart() {
 void PurchaseService::Reset() {
   Backend.reset();
   started.clear();
+  unwritten.clear();
   busy = false;
   BusyChanged.Clear();
 }

@@ -56,4 +56,7 @@ class PurchaseService {
 
   static inline bool busy = false;
   static inline std::set<std::string> started;
+  // Keys granted in memory whose granting write failed: their orders stay open until a save
+  // holding them succeeds, so a crash before that still ends in one grant after the next start.
+  static inline std::set<std::string> unwritten;
 };

@@ -117,6 +117,32 @@ TEST_F(Purchases, APurchaseInterruptedAnywhereEndsInExactlyOneGrantAfterTheNextS
   }
 }
 
+TEST_F(Purchases, AGrantWhoseWriteFailsKeepsTheOrderOpenUntilItIsOnDisk) {
+  LaunchReady();
+  Log::Capture log;
+  Buy();
+  ASSERT_EQ(PendingPurchases(), 1u);
+  std::filesystem::create_directory(SaveManager::PathTemp());  // every later write fails
+  ASSERT_TRUE(PumpUntil([&] { return Granted(); }));
+  EXPECT_EQ(Coins(), 700);  // granted in memory, and the player is told so
+  EXPECT_EQ(shell->Texts("purchase"), (std::vector<std::string>{PurchaseService::TextSuccess}));
+  EXPECT_TRUE(log.Has(Log::Level::Error, "not written, order kept for recovery"));
+  ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("event:PurchaseFinished") == 1; }));
+  EXPECT_TRUE(log.Has(Log::Level::Info, "[Purchase] finished localHandled=False"));
+
+  // Killed before any save got through: the disk still holds only the snapshot.
+  std::filesystem::remove(SaveManager::PathTemp());
+  RestartClean();
+  ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("event:PurchaseFinished") == 2; }));
+  EXPECT_EQ(Coins(), 700);
+  EXPECT_EQ(PendingPurchases(), 0u);
+  EXPECT_EQ(SaveManager::Data().grantedTransactions.size(), 1u);
+
+  RestartClean();  // now closed as consumed: nothing comes again
+  Settle();
+  EXPECT_EQ(Coins(), 700);
+}
+
 TEST_F(Purchases, DuplicateLateAndOutOfOrderEventsGrantNothingMore) {
   LaunchReady();
   Buy();
