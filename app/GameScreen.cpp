@@ -67,9 +67,15 @@ Color GameScreen::Tint(Color c, float k) {
 void GameScreen::Begin(int level) {
   Level = level;
   const std::string nn = TwoDigits(level);
-  auto read = [](const std::string& path) { return LoadText ? LoadText(path) : Resources::LoadText(path); };
-  pic = Picture::Parse(read("Levels/pic_" + nn).value_or(""));
-  Data = LevelData::Parse(read("Levels/level_" + nn).value_or(""));
+  auto read = [](const std::string& path) {
+    auto text = LoadText ? LoadText(path) : Resources::LoadText(path);
+    if (!text) throw FormatError("missing resource " + path);
+    return *text;
+  };
+  pic = Picture::Parse(read("Levels/pic_" + nn));
+  Data = LevelData::Parse(read("Levels/level_" + nn));
+  // An empty or headless file parses to a board nobody could ever clear.
+  if (Data.Rows < 1 || Data.Pieces.empty()) throw FormatError("level " + nn + " has no board rows or no jars");
   R = ::Round::FromLevel(Data, pic);
   total = R->Sand.Grains();
   moveLimit = Data.Limit();

@@ -13,6 +13,7 @@
 #include "app/RewardScreen.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/Resources.h"
 #include "engine/Screen.h"
 #include "engine/Time.h"
 #include "engine/headless/Headless.h"
@@ -155,10 +156,20 @@ TEST_F(ShellTest, StartLevelPlaysThePrologueOnceAndARestartGoesStraightToThePuzz
 
 TEST_F(ShellTest, ABrokenLevelFileGoesHomeWithAToast) {
   LaunchHome();
-  GameScreen::LoadText = [](const std::string&) { return std::optional<std::string>("not a level"); };
-  App::I->StartLevel(4, false);
-  EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
-  EXPECT_EQ(ToastTexts("level").size(), 1u);
+  // The level file as served beside the real picture; nullopt: the resource is missing.
+  const std::optional<std::string> cases[] = {"not a level", "", std::nullopt, "level 4\nrows 5\n"};
+  for (const auto& level : cases) {
+    SCOPED_TRACE(level.value_or("(missing)"));
+    GameScreen::LoadText = [level](const std::string& path) {
+      return path.find("level_") != std::string::npos ? level : Resources::LoadText(path);
+    };
+    Log::Capture log;
+    App::I->StartLevel(4, false);
+    EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+    EXPECT_TRUE(log.Has(Log::Level::Error, "[Game] level 4 could not be loaded"));
+  }
+  GameScreen::LoadText = nullptr;
+  EXPECT_EQ(ToastTexts("level").size(), std::size(cases));
 }
 
 struct CanvasCase {
