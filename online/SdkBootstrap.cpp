@@ -162,6 +162,8 @@ void SdkBootstrap::OnSdkEvent(const std::string& eventName, const std::string& p
     if (instance != nullptr) instance->ReadyStep();
   } else if (eventName == SdkEvents::CloudSyncStateChanged) {
     Log::Info("[Cloud] sync state: " + SdkPayload::Str(p, "state"));
+    // The reason the state line leaves out, for example a cloud copy this build cannot read.
+    if (const std::string error = SdkPayload::Str(p, "error"); !error.empty()) Log::Warning("[Cloud] sync error: " + error);
   } else if (eventName == SdkEvents::BootstrapBlocked) {
     Log::Warning("[Boot] blocked: " + SdkPayload::Str(p, "errorCode"));
   } else if (eventName == SdkEvents::LoginStateChanged) {

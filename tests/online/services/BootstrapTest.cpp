@@ -105,6 +105,19 @@ TEST_F(Bootstrap, InitResultThatIsNotJsonIsAStartFailureAndOkPassesOn) {
   EXPECT_TRUE(SdkBootstrap::Failed);
 }
 
+TEST_F(Bootstrap, ACloudSyncFailureLogsItsReason) {
+  LaunchReady();
+  Log::Capture log;
+  ASSERT_TRUE(HostSdk::SendRawEvent(KestrelSDK::SdkEvents::CloudSyncStateChanged,
+                                    "{\"state\":\"failed\",\"error\":\"unsupported cloud schemaVersion 2\"}"));
+  ASSERT_TRUE(PumpUntil([&] { return log.Has(Log::Level::Info, "[Cloud] sync state: failed"); }));
+  EXPECT_TRUE(log.Has(Log::Level::Warning, "[Cloud] sync error: unsupported cloud schemaVersion 2"));
+  log.Clear();
+  ASSERT_TRUE(HostSdk::SendRawEvent(KestrelSDK::SdkEvents::CloudSyncStateChanged, "{\"state\":\"synced\"}"));
+  ASSERT_TRUE(PumpUntil([&] { return log.Has(Log::Level::Info, "[Cloud] sync state: synced"); }));
+  EXPECT_FALSE(log.Has(Log::Level::Warning, "[Cloud]"));
+}
+
 TEST_F(Bootstrap, ReadyOnAnotherScreenKeepsTheScreen) {
   LaunchReady();
   shell->screen = "Game";
