@@ -263,11 +263,7 @@ CASES = {
 
 # Faults the runs found outside this tool, kept visible until they are fixed: the case runs,
 # and its failure is reported as known instead of failing the whole run.
-KNOWN = {
-    "level-empty": "an empty level file loads as a board of 0 rows without jars: the level can never be won "
-                   "and nothing is said",
-    "level-missing": "a missing level file reads as an empty one (same as level-empty)",
-}
+KNOWN = {}
 
 
 def stretched(args, slow):

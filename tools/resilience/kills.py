@@ -252,8 +252,7 @@ def config_rewards(root):
 
 # Faults found outside this tool, kept visible until fixed: the check runs and its failure is
 # shown as known instead of failing the run.
-KNOWN = {"write-failure": "Inventory::Grant reports success when its save fails, and the purchase flow then "
-                          "finishes the SDK order as consumed"}
+KNOWN = {}
 
 
 def main():
