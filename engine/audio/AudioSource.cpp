@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/audio/AudioMixer.h"
 #include "engine/audio/AudioVoice.h"
 
 namespace {
@@ -66,9 +67,12 @@ void AudioSource::SetLoop(bool loop) {
 bool AudioSource::Loop() const { return Locked(voice, false, [](AudioVoice& v) { return v.loop; }); }
 
 void AudioSource::Play() {
-  Locked(voice, false, [](AudioVoice& v) {
+  // A one-shot started while the mixer is paused would only burst out with all the others on
+  // resume; a looping one (music) waits where it is.
+  const bool paused = AudioMixer::Paused();
+  Locked(voice, false, [paused](AudioVoice& v) {
     v.position = 0.0;
-    return v.playing = v.clip && v.clip->SampleCount() > 0;
+    return v.playing = v.clip && v.clip->SampleCount() > 0 && (v.loop || !paused);
   });
 }
 

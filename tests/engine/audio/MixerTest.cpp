@@ -140,6 +140,21 @@ TEST_F(MixerTest, SumIsClippedAndMasterVolumeAndPauseApply) {
   EXPECT_NEAR(Play(4)[0], 0.4f, 1e-6f);
 }
 
+TEST_F(MixerTest, WhilePausedAOneShotIsDroppedAndALoopWaits) {
+  auto tone = AudioClip::Create("tone", std::vector<float>(2000, 0.5f));
+  AudioSource shot, loop;
+  shot.SetClip(tone);
+  loop.SetClip(tone);
+  loop.SetLoop(true);
+  AudioMixer::SetPaused(true);
+  shot.Play();
+  loop.Play();
+  EXPECT_FALSE(shot.IsPlaying());
+  EXPECT_TRUE(loop.IsPlaying());
+  AudioMixer::SetPaused(false);
+  EXPECT_FLOAT_EQ(Play(4)[0], 0.5f);  // the loop alone
+}
+
 TEST_F(MixerTest, HeadlessFrameClockAdvancesTheMixer) {
   ASSERT_FALSE(AudioDevice::IsOpen());
   AudioSource source;
