@@ -127,8 +127,8 @@ TEST_F(Purchases, AGrantWhoseWriteFailsKeepsTheOrderOpenUntilItIsOnDisk) {
   EXPECT_EQ(Coins(), 700);  // granted in memory, and the player is told so
   EXPECT_EQ(shell->Texts("purchase"), (std::vector<std::string>{PurchaseService::TextSuccess}));
   EXPECT_TRUE(log.Has(Log::Level::Error, "not written, order kept for recovery"));
-  ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("event:PurchaseFinished") == 1; }));
-  EXPECT_TRUE(log.Has(Log::Level::Info, "[Purchase] finished localHandled=False"));
+  // The stand-in's journal sees the event before the game has handled it.
+  ASSERT_TRUE(PumpUntil([&] { return log.Has(Log::Level::Info, "[Purchase] finished localHandled=False"); }));
 
   // Killed before any save got through: the disk still holds only the snapshot.
   std::filesystem::remove(SaveManager::PathTemp());
