@@ -1,8 +1,10 @@
 #pragma once
 // Small helpers the shell's screens and views share.
+#include <charconv>
 #include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Node.h"
 
@@ -13,6 +15,26 @@ inline std::string ReplaceAll(std::string s, std::string_view key, std::string_v
   for (size_t at = s.find(key); at != std::string::npos; at = s.find(key, at + value.size()))
     s.replace(at, key.size(), value);
   return s;
+}
+
+// The whole of `s` as a decimal integer; false for anything else (signs, spaces, overflow).
+inline bool ParseInt(std::string_view s, int& out) {
+  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
+  return r.ec == std::errc() && r.ptr == s.data() + s.size();
+}
+
+// A command-line flag's number: the argument after args[i], taken (i moves past it) when it lies
+// in low..high; else false with "FLAG needs WHAT" in `error`.
+inline bool TakeNumber(const std::vector<std::string>& args, size_t& i, int& out, int low, int high,
+                       std::string_view what, std::string& error) {
+  int v = 0;
+  if (i + 1 >= args.size() || !ParseInt(args[i + 1], v) || v < low || v > high) {
+    error = args[i] + " needs " + std::string(what);
+    return false;
+  }
+  out = v;
+  ++i;
+  return true;
 }
 
 // A uniform float for effects (scatter, pitch, timing) that need no reproducibility.

@@ -1,11 +1,11 @@
 #include "app/AutoPlay.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
 #include "app/App.h"
+#include "app/AppUtil.h"
 #include "app/BootScreen.h"
 #include "app/GameScreen.h"
 #include "app/HomeScreen.h"
@@ -32,11 +32,6 @@
 #endif
 
 namespace {
-
-bool ParseNumber(const std::string& s, int& out) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
 
 double Now() {
   using namespace std::chrono;
@@ -78,7 +73,7 @@ const Story::Riddle* RiddleOfDialog(const Node* dialog) {
   constexpr std::string_view prefix = "Riddle ";
   if (!dialog || dialog->name.rfind(prefix, 0) != 0) return nullptr;
   int id = 0;
-  if (!ParseNumber(dialog->name.substr(prefix.size()), id)) return nullptr;
+  if (!AppUtil::ParseInt(dialog->name.substr(prefix.size()), id)) return nullptr;
   for (const auto& r : Story::Riddles())
     if (r.id == id) return &r;
   return nullptr;
@@ -101,14 +96,7 @@ bool AutoPlay::Parse(std::vector<std::string>& args, Plan& plan, std::string& er
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
     auto number = [&](int& out, int low, int high, const char* what) {
-      int v = 0;
-      if (i + 1 >= args.size() || !ParseNumber(args[i + 1], v) || v < low || v > high) {
-        error = arg + " needs " + what;
-        return false;
-      }
-      out = v;
-      ++i;
-      return true;
+      return AppUtil::TakeNumber(args, i, out, low, high, what, error);
     };
     if (arg == "--bot") {
       plan.bot = true;

@@ -1,12 +1,13 @@
 #include "app/Drill.h"
 
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <set>
 #include <thread>
 
 #include "app/App.h"
+#include "app/AppUtil.h"
+#include "app/AutoPlay.h"
 #include "app/GameScreen.h"
 #include "app/HomeScreen.h"
 #include "app/Modal.h"
@@ -26,7 +27,6 @@
 #include "online/PurchaseService.h"
 #include "online/SdkAccount.h"
 #include "save/SaveManager.h"
-#include "solve/Solver.h"
 
 namespace Drill {
 
@@ -236,18 +236,7 @@ class DrillRun : public Component {
       return;
     }
     failedStarts = 0;
-    if (!game->Settled()) return;
-    if (game->Moves().size() < next) next = game->Moves().size();
-    const auto& solution = game->Data.Solution;
-    if (game->OnTrack() && next < solution.size() && game->BotMove(solution[next])) {
-      ++next;
-      return;
-    }
-    next = solution.size();
-    Solver solver;
-    solver.MaxStates = GameScreen::HintStates;
-    solver.NodeBudget = GameScreen::HintBudget;
-    if (const auto step = solver.Hint(*game->R); step && game->BotMove(*step)) return;
+    if (!game->Settled() || AutoPlay::BotStep(*game, next)) return;
     App::I->StartLevel(game->Level, false);  // no way on from here: start the level again
   }
 
@@ -274,11 +263,6 @@ class DrillRun : public Component {
   bool noButtonSaid = false;
   int openTries = 0;
 };
-
-bool ParseNumber(const std::string& s, int& out) {
-  const auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-  return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
 
 std::vector<std::string> SplitCodes(const std::string& text) {
   std::vector<std::string> codes;
@@ -311,14 +295,7 @@ bool Install(Node* host, std::vector<std::string>& args, std::string& error) {
     const bool hasValue = i + 1 < args.size();
     if (detail.empty() && arg.rfind("--drill-", 0) == 0) detail = arg;
     auto number = [&](int& out, int low, int high, const char* what) {
-      int v = 0;
-      if (!hasValue || !ParseNumber(args[i + 1], v) || v < low || v > high) {
-        error = arg + " needs " + what;
-        return false;
-      }
-      out = v;
-      ++i;
-      return true;
+      return AppUtil::TakeNumber(args, i, out, low, high, what, error);
     };
     if (arg == "--drill") {
       static const std::pair<const char*, Kind> kinds[] = {{"purchase", Kind::Purchase}, {"giftcode", Kind::GiftCode},
