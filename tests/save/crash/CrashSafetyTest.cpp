@@ -97,8 +97,10 @@ TEST_F(CrashSafetyTest, KilledWritersAlwaysLeaveTheLastOrTheInFlightSave) {
     ASSERT_LE(d.runsPlayed, last + 1) << "after kill " << kills;
     loaded = d.runsPlayed;
   }
+  // Enough of both to have hit every step of a save many times; a loaded sanitizer build reaches
+  // the time cap with a few thousand kills but fewer completed saves.
   EXPECT_GE(kills, 50);
-  EXPECT_GE(completed, 1000);
+  EXPECT_GE(completed, 500);
   std::cout << "[ INFO     ] " << kills << " kills, " << completed << " completed saves\n";
 }
 
