@@ -43,6 +43,15 @@ inline float Uniform(float a, float b) {
   return a + (b - a) * std::uniform_real_distribution<float>(0.f, 1.f)(rng);
 }
 
+// The first active node called `name` at or under `root`, depth first.
+inline Node* FindActive(Node* root, std::string_view name) {
+  if (!root || !root->ActiveInHierarchy()) return nullptr;
+  if (root->name == name) return root;
+  for (const auto& child : root->Children())
+    if (Node* n = FindActive(child.get(), name)) return n;
+  return nullptr;
+}
+
 // Anchored at the parent's top-left corner, pivot at the centre (board cells and jars).
 inline void TopLeft(Node* n) {
   n->anchorMin = n->anchorMax = {0, 1};

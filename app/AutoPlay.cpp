@@ -38,15 +38,6 @@ double Now() {
   return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The first active descendant of `root` (or `root` itself) called `name`, depth first.
-Node* FindActive(Node* root, std::string_view name) {
-  if (!root || !root->ActiveInHierarchy()) return nullptr;
-  if (root->name == name) return root;
-  for (const auto& child : root->Children())
-    if (Node* n = FindActive(child.get(), name)) return n;
-  return nullptr;
-}
-
 Vector2 CentreOf(Node* n) {
   Vector2 c[4];
   n->GetWorldCorners(c);
@@ -323,7 +314,7 @@ void AutoPlay::Road() {
       wait = 60;  // the screen's entrance plays first
       return;
     }
-    Press(FindActive(current->GetNode(), "Play"));
+    Press(AppUtil::FindActive(current->GetNode(), "Play"));
   } else if (App::I->CurrentAs<StoryScreen>()) {
     OnStory();
   } else if (App::I->CurrentAs<GameScreen>()) {
@@ -347,7 +338,7 @@ void AutoPlay::OnStory() {
     const Story::Line& line = story->lines[static_cast<size_t>(story->index)];
     if (!line.choice || line.choice->empty()) return;
     const size_t best = BestChoice(*line.choice);
-    Press(FindActive(story->GetNode(), "Choice" + std::to_string(best)));
+    Press(AppUtil::FindActive(story->GetNode(), "Choice" + std::to_string(best)));
     return;
   }
   // A tap on the dialogue box, as a player taps; the screen's own entry point when the box is
@@ -407,7 +398,7 @@ void AutoPlay::OnReward() {
     wait = 90;  // the reveal plays first
     return;
   }
-  if (Press(FindActive(reward->GetNode(), "Next"))) return;
+  if (Press(AppUtil::FindActive(reward->GetNode(), "Next"))) return;
   // The outro plays first: a tap on its box shows the next line (taps are ignored while the
   // picture and the clue animate).
   Node* box = reward->box.Get();
@@ -425,12 +416,12 @@ bool AutoPlay::OnDialog() {
   if (top->Closing()) return true;
   Node* dialog = top->GetNode();
   if (const Story::Riddle* riddle = RiddleOfDialog(dialog)) {
-    if (Press(FindActive(dialog, "OpenDoor"))) return true;
+    if (Press(AppUtil::FindActive(dialog, "OpenDoor"))) return true;
     if (App::Solved(riddle)) return true;  // the door opens after a pause
     const std::vector<int> order = RiddlePanel::Order(*riddle);
     for (size_t i = 0; i < order.size(); ++i) {
       if (riddle->options[static_cast<size_t>(order[i])].text != riddle->answer) continue;
-      Press(FindActive(dialog, "Answer" + std::to_string(i)));
+      Press(AppUtil::FindActive(dialog, "Answer" + std::to_string(i)));
       return true;
     }
     End(1, "riddle " + std::to_string(riddle->id) + " has no option that matches its answer");
@@ -438,7 +429,7 @@ bool AutoPlay::OnDialog() {
   }
   // Anything else (a pause, a tip, a gift): the player closes it.
   for (const char* name : {"Continue", "Ok", "OK", "Close", "Next"})
-    if (Press(FindActive(dialog, name))) return true;
+    if (Press(AppUtil::FindActive(dialog, name))) return true;
   top->Back();
   wait = 4;
   return true;

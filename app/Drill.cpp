@@ -53,14 +53,6 @@ void Say(const std::string& line) {
   std::fflush(stdout);
 }
 
-Node* FindActive(Node* root, std::string_view name) {
-  if (!root || !root->ActiveInHierarchy()) return nullptr;
-  if (root->name == name) return root;
-  for (const auto& child : root->Children())
-    if (Node* n = FindActive(child.get(), name)) return n;
-  return nullptr;
-}
-
 bool Within(const Node* n, const Node* root) {
   for (; n; n = n->Parent())
     if (n == root) return true;
@@ -167,7 +159,7 @@ class DrillRun : public Component {
   void OpenFromHome(std::initializer_list<std::string_view> names, void (*open)()) {
     wait = 10;
     for (std::string_view name : names)
-      if (Press(FindActive(App::I->Current()->GetNode(), name))) return;
+      if (Press(AppUtil::FindActive(App::I->Current()->GetNode(), name))) return;
     // The screen's entrance may hold its buttons back for a moment.
     if (++openTries < 100) return;
     if (!noButtonSaid) Say("note no button " + std::string(*names.begin()) + " on the home screen: opened directly");
@@ -188,7 +180,7 @@ class DrillRun : public Component {
       return;
     }
     if (!PurchaseService::CanPurchase()) return;
-    if (Press(FindActive(top->GetNode(), "BuyPack" + std::to_string(plan.pack)))) wait = 5;
+    if (Press(AppUtil::FindActive(top->GetNode(), "BuyPack" + std::to_string(plan.pack)))) wait = 5;
   }
 
   void GiftCode() {

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/Tour.h"
 #include "engine/Paths.h"
 #include "story/Story.h"
+#include "tests/app/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -49,18 +49,9 @@ Outcome Game(const std::vector<std::string>& args, const std::string& env = "", 
   return r;
 }
 
-class Folder {
- public:
-  Folder() {
-    std::random_device seed;
-    path = fs::temp_directory_path() / ("mj-autoplay-" + std::to_string(seed()) + std::to_string(seed()));
-    fs::create_directories(path);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+// A fresh folder of this test's own.
+struct Folder : TempFolder {
+  Folder() : TempFolder("mj-autoplay-") {}
 };
 
 std::string SaveText(const fs::path& dir) {

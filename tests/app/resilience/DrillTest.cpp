@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "tests/app/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -34,18 +35,9 @@ std::string ReadAll(const fs::path& file) {
   return s.str();
 }
 
-class Folder {
- public:
-  Folder() {
-    std::random_device seed;
-    path = fs::temp_directory_path() / ("mj-drill-" + std::to_string(seed()) + std::to_string(seed()));
-    fs::create_directories(path);
-  }
-  ~Folder() {
-    std::error_code ec;
-    fs::remove_all(path, ec);
-  }
-  fs::path path;
+// A fresh folder of this test's own.
+struct Folder : TempFolder {
+  Folder() : TempFolder("mj-drill-") {}
 };
 
 Outcome Game(const std::vector<std::string>& args, const fs::path& dir) {
