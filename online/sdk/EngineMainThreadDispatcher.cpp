@@ -4,6 +4,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <exception>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,11 +30,14 @@ struct BlockingCall {
   std::condition_variable signal;
   bool done = false;
   bool abandoned = false;  // the dispatcher was reset under the waiting caller
-  std::exception_ptr error;
+  // The failure's text, copied on the main thread: the exception object itself is
+  // reference-counted inside the runtime, where a sanitizer cannot see its hand-over.
+  std::optional<std::string> error;
   std::atomic<int> cancelled{0};
 
-  void SetDone() {
+  void SetDone(std::optional<std::string> failure) {
     std::lock_guard<std::mutex> guard(lock);
+    error = std::move(failure);
     done = true;
     signal.notify_all();
   }
@@ -97,14 +101,15 @@ bool EngineMainThreadDispatcher::TryEnqueueBlocking(Work work, int timeoutMillis
     waiting.push_back(call);
     Queue.push_back([call, work = std::move(work)] {
       int expected = 0;
+      std::optional<std::string> failure;
       if (call->cancelled.compare_exchange_strong(expected, 2)) {
         try {
           work();
         } catch (...) {
-          call->error = std::current_exception();
+          failure = ErrorText(std::current_exception());
         }
       }
-      call->SetDone();
+      call->SetDone(std::move(failure));
     });
   }
 
@@ -127,7 +132,7 @@ bool EngineMainThreadDispatcher::TryEnqueueBlocking(Work work, int timeoutMillis
   }
   if (call->error) {
     try {
-      std::rethrow_exception(call->error);
+      throw std::runtime_error(*call->error);
     } catch (...) {
       std::throw_with_nested(std::runtime_error("Engine main-thread dispatch failed."));
     }
