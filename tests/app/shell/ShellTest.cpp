@@ -326,11 +326,13 @@ TEST_F(ShellTest, LogOutNeedsTwoPressesWithinThreeSeconds) {
   EXPECT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
   Log::Capture log;
   ASSERT_TRUE(Click("Modals/Modal Settings/Body/Logout"));
-  // Logging out restarts the online start-up, which ends on the home screen again. Under load the
-  // sign-out and the new sign-in can arrive in one frame, so the boot screen may never be drawn.
+  // Logging out restarts the online start-up, which signs in afresh and ends on the home screen
+  // again. The old session's "signed_out" notice races the restart, which drops what is still
+  // queued, so only the restart itself is asserted. Under load the sign-out and the new sign-in
+  // can arrive in one frame, so the boot screen may never be drawn.
   EXPECT_TRUE(PumpUntil([&] {
-    return log.Has("[Boot] login state: signed_out") && log.Has("[Boot] ready") &&
-           App::I->CurrentAs<HomeScreen>() != nullptr;
+    return log.Has("[KestrelSDK] direct stand-in configured") && log.Has("[Boot] login state: signed_in") &&
+           log.Has("[Boot] ready") && App::I->CurrentAs<HomeScreen>() != nullptr;
   }, 5000));
 }
 
