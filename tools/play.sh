@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Builds everything and starts the game. Installs what is missing first (tools/setup.sh).
+# Builds the game and starts it. Installs what is missing first (tools/setup.sh). Only the game
+# binary is built, not the tests, benchmarks or tools; tools/check.sh builds everything.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 "$root/tools/setup.sh"
 cmake --preset default >/dev/null
-cmake --build --preset default -j "$(nproc)"
+cmake --build --preset default -j "$(nproc)" --target moonlit-jars
 exec "$root/build/moonlit-jars" "$@"

@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <dlfcn.h>
+#endif
+
 #include <cstdlib>
 #include <vector>
 
@@ -31,6 +35,26 @@ void SDLCALL Callback(void*, Uint8* stream, int length) {
   auto* out = reinterpret_cast<float*>(stream);
   for (int i = 0; i < frames; ++i)
     for (int c = 0; c < channels; ++c) out[i * channels + c] = d.mono[i];
+}
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+extern "C" void QuietAlsaError(const char*, int, const char*, int, const char*, ...) {}
+#endif
+
+// Without a sound card ALSA writes a screenful of its own lines to stderr before SDL gives up;
+// the game's one warning says the same. SDL loads ALSA at run time, so its error handler is
+// reached the same way, and the library stays loaded for as long as the handler may be called.
+void QuietAlsa() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+  static const bool done = [] {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+    if (!alsa) return false;
+    auto set = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+    return set && set(&QuietAlsaError) == 0;
+  }();
+  (void)done;
+#endif
 }
 
 // Initialises the audio subsystem with `driver` (null: SDL's choice) and opens the device.
@@ -63,6 +87,7 @@ bool AudioDevice::Open(const char* driver) {
   // A program that exits without Close must stop the callback before the state it uses is gone.
   static const bool closeAtExit = std::atexit([] { AudioDevice::Close(); }) == 0;
   (void)closeAtExit;
+  QuietAlsa();
   if (TryOpen(driver)) return true;
   const std::string first = SDL_GetError();
   if (driver && TryOpen(nullptr)) return true;

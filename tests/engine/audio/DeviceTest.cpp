@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -67,6 +68,28 @@ TEST(AudioDevice, UnknownDriverFallsBackToAWorkingOne) {
   EXPECT_FALSE(AudioDevice::DriverName().empty());
   EXPECT_NE(AudioDevice::DriverName(), "no-such-driver");
   AudioDevice::Close();
+}
+
+// Where no card is there, the sound library's own complaints stay off stderr; the game's one
+// warning line says it instead.
+TEST(AudioDevice, AMissingCardWritesNothingOfItsOwnToStderr) {
+  const auto file = std::filesystem::temp_directory_path() / ("mj_stderr_" + std::to_string(::getpid()) + ".txt");
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  FILE* sink = std::fopen(file.c_str(), "w");
+  ASSERT_NE(sink, nullptr);
+  ::dup2(::fileno(sink), 2);
+  const bool opened = AudioDevice::Open("alsa");
+  std::fflush(stderr);
+  ::dup2(saved, 2);
+  ::close(saved);
+  std::fclose(sink);
+  AudioDevice::Close();
+  std::ifstream in(file);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::filesystem::remove(file);
+  EXPECT_TRUE(opened);
+  EXPECT_EQ(text.find("ALSA lib"), std::string::npos) << text;
 }
 
 }  // namespace
