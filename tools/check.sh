@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and runs every test: the normal build, then the sanitizer builds
-# (ASan+UBSan over everything, TSan over the threaded code).
-# Installs what is missing first (tools/setup.sh). --quick runs the normal build only.
+# (ASan+UBSan over every label, TSan over the threaded code). The sanitizer builds compile only
+# what their labels test. Installs what is missing first (tools/setup.sh). --quick runs the
+# normal build only. A test that fails once fails the check: nothing is retried.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -11,21 +12,30 @@ jobs=$(nproc)
 quick=0
 [ "${1:-}" = "--quick" ] && quick=1
 
+all_labels=(core solve save story engine look online app)
+threaded_labels=(engine solve online app)
+
+# run PRESET [LABEL ...]: builds the preset (everything, or only the labels' tests) and runs
+# the tests (every one, or the labels').
 run() {
-  local preset=$1 labels=${2:-}
-  echo "== $preset build"
+  local preset=$1
+  shift
+  local labels=("$@") targets=() args=(--preset "$preset" -j "$jobs" --no-tests=error)
+  echo "== $preset build${labels:+ (${labels[*]})}"
   cmake --preset "$preset" >/dev/null
-  cmake --build --preset "$preset" -j "$jobs"
-  echo "== $preset tests${labels:+ ($labels)}"
-  # A test that fails three times running fails the check; one that passes on a retry is a
-  # timing flake under load, which ctest names in its output.
-  local args=(--preset "$preset" -j "$jobs" --no-tests=error --repeat until-pass:3)
-  [ -n "$labels" ] && args+=(-L "$labels")
+  for label in "${labels[@]}"; do targets+=("tests_$label"); done
+  cmake --build --preset "$preset" -j "$jobs" ${targets:+--target "${targets[@]}"}
+  echo "== $preset tests${labels:+ (${labels[*]})}"
+  if [ ${#labels[@]} -gt 0 ]; then
+    args+=(-L "^($(IFS='|'; echo "${labels[*]}"))\$")
+  fi
   ctest "${args[@]}"
 }
 
+start=$SECONDS
 run default
 if [ $quick -eq 0 ]; then
-  run asan
-  run tsan '^(engine|solve|online|app)$'
+  run asan "${all_labels[@]}"
+  run tsan "${threaded_labels[@]}"
 fi
+echo "== check passed in $(( (SECONDS - start) / 60 )) min $(( (SECONDS - start) % 60 )) s"
