@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <map>
+#include <set>
 
 #include "engine/Log.h"
 #include "engine/Paths.h"
@@ -15,7 +18,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::map<std::string, std::shared_ptr<Sprite>> sprites;
+// Sprites are the large resources (a portrait decodes to 2 MB): the cache holds them only while
+// something draws them, plus the few most recently asked for, so a portrait that leaves the
+// screen and comes straight back is not decoded again. Misses are remembered for good.
+std::map<std::string, std::weak_ptr<Sprite>> sprites;
+std::set<std::string> missingSprites;
+std::deque<std::shared_ptr<Sprite>> recentSprites;
+
+void KeepRecent(const std::shared_ptr<Sprite>& sprite) {
+  std::erase(recentSprites, sprite);
+  recentSprites.push_front(sprite);
+  if (recentSprites.size() > Resources::RecentSprites) recentSprites.pop_back();
+}
 std::map<std::string, std::shared_ptr<Font>> fonts;
 std::map<std::string, std::shared_ptr<UiTemplate>> templates;
 std::map<std::string, std::shared_ptr<const AudioClip>> clips;
@@ -84,7 +98,12 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
 }
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
-  if (auto it = sprites.find(path); it != sprites.end()) return it->second;
+  if (missingSprites.contains(path)) return nullptr;
+  if (auto it = sprites.find(path); it != sprites.end())
+    if (auto alive = it->second.lock()) {
+      KeepRecent(alive);
+      return alive;
+    }
   std::shared_ptr<Sprite> sprite;
   if (auto file = Locate(path, {".png", ".jpg", ".jpeg"})) {
     if (auto tex = ReadImageFile(file->string())) {
@@ -94,8 +113,18 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
       Log::Warning("[Engine] Unreadable image: " + file->string());
     }
   }
+  if (!sprite) {
+    missingSprites.insert(path);
+    return nullptr;
+  }
+  std::erase_if(sprites, [](const auto& entry) { return entry.second.expired(); });
   sprites[path] = sprite;
+  KeepRecent(sprite);
   return sprite;
+}
+
+size_t Resources::CachedSprites() {
+  return std::count_if(sprites.begin(), sprites.end(), [](const auto& entry) { return !entry.second.expired(); });
 }
 
 std::shared_ptr<Font> Resources::LoadFont(const std::string& path) {
@@ -137,6 +166,8 @@ std::shared_ptr<const AudioClip> Resources::LoadAudioClip(const std::string& pat
 
 void Resources::ClearCache() {
   sprites.clear();
+  missingSprites.clear();
+  recentSprites.clear();
   fonts.clear();
   templates.clear();
   clips.clear();

@@ -2,8 +2,10 @@
 // Loads the game's resources by path without extension under Assets/Resources ("Fonts/Lilita
 // One SDF", "Art/coin", "UI/KestrelSdkGiftCode"). A missing resource is a normal answer (nullopt
 // or null), never an exception; a path that would leave the resource folder ("..", absolute) is
-// refused the same way with a warning. Loaded sprites, fonts, clips and templates are cached by
-// path, misses included, for the life of the process (ClearCache for tests).
+// refused the same way with a warning. Fonts, clips and templates are cached by path, misses
+// included, for the life of the process (ClearCache for tests). A sprite is cached while anything
+// holds it and while it is among the RecentSprites last asked for; the same path gives the same
+// sprite for as long as it is cached, and an unused one is decoded again when next asked for.
 //   text      .txt, .json, or no extension
 //   sprite    .png, .jpg (whole image, 100 pixels per unit, pivot centre, bilinear)
 //   font      .ttf, .otf
@@ -22,6 +24,8 @@ class AudioClip;
 
 class Resources {
  public:
+  static constexpr size_t RecentSprites = 8;
+
   static std::optional<std::string> LoadText(const std::string& path);
   static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
   static std::shared_ptr<Texture> LoadTexture(const std::string& path);
@@ -33,5 +37,7 @@ class Resources {
   static std::shared_ptr<Texture> ReadImageFile(const std::string& file);
   // True when `path` stays inside the resource folder.
   static bool SafePath(const std::string& path);
+  // Sprites the cache still holds (in use or recent), for tests and memory checks.
+  static size_t CachedSprites();
   static void ClearCache();
 };

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "engine/AspectRatioFitter.h"
 #include "engine/Button.h"
 #include "engine/Canvas.h"
@@ -8,6 +14,7 @@
 #include "engine/Label.h"
 #include "engine/Log.h"
 #include "engine/Node.h"
+#include "engine/Paths.h"
 #include "engine/Resources.h"
 #include "engine/UiTemplate.h"
 #include "engine/headless/Headless.h"
@@ -28,6 +35,30 @@ TEST(Resources, MissingAndEscapingPathsAreAPlainNone) {
   }
   EXPECT_TRUE(Resources::SafePath("Portraits/ada_o1"));
   EXPECT_NE(Resources::LoadFont("Fonts/Poetsen One SDF"), nullptr);
+}
+
+// Decoded portraits are 2 MB each: the cache keeps what is drawn and the few last asked for,
+// never every portrait of a whole play.
+TEST(Resources, SpritesStayCachedWhileHeldOrRecentAndNoLonger) {
+  Resources::ClearCache();
+  std::vector<std::string> paths;
+  for (const auto& entry : std::filesystem::directory_iterator(Paths::ResourcesRoot() / "Portraits"))
+    if (entry.path().extension() == ".png") paths.push_back("Portraits/" + entry.path().stem().string());
+  std::sort(paths.begin(), paths.end());
+  ASSERT_GT(paths.size(), Resources::RecentSprites + 2);
+  paths.resize(Resources::RecentSprites + 3);
+
+  const auto held = Resources::LoadSprite(paths[0]);
+  ASSERT_NE(held, nullptr);
+  std::weak_ptr<Sprite> dropped = Resources::LoadSprite(paths[1]);
+  for (size_t i = 2; i < paths.size(); ++i) ASSERT_NE(Resources::LoadSprite(paths[i]), nullptr) << paths[i];
+
+  EXPECT_EQ(Resources::CachedSprites(), Resources::RecentSprites + 1) << "the recent ones and the held one";
+  EXPECT_TRUE(dropped.expired()) << "an old sprite nobody draws is released";
+  EXPECT_EQ(Resources::LoadSprite(paths[0]), held) << "a held sprite is the same object, never reloaded";
+  const auto recent = Resources::LoadSprite(paths.back());
+  EXPECT_EQ(Resources::LoadSprite(paths.back()), recent);
+  Resources::ClearCache();
 }
 
 TEST(UiTemplate, BuildsTheTreeAndRejectsMalformedInput) {
