@@ -82,6 +82,8 @@ int32_t Round::Step() {
     LastDrain[col] = 0;
     Piece* p = Board.DockedAt(col);
     if (!p || p->Full()) continue;
+    // Most docked jars find nothing of their colour: one look at the strip spares its columns.
+    if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) continue;
     const bool fromLeft = ((col + Ticks) & 1) == 0;
     for (int32_t j = 0; j < Strip && p->Fill < p->Cap; ++j) {
       const int32_t x = fromLeft ? col * Strip + j : (col + 1) * Strip - 1 - j;

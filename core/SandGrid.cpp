@@ -1,6 +1,7 @@
 #include "core/SandGrid.h"
 
 #include <algorithm>
+#include <cstring>
 #include <stdexcept>
 #include <string>
 
@@ -127,6 +128,22 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
   return n;
 }
 
+namespace {
+
+// Whether any of the 8 bytes of `word` equals the byte that `pattern` repeats.
+bool AnyByteIs(uint64_t word, uint64_t pattern) {
+  const uint64_t v = word ^ pattern;
+  return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+}
+
+uint64_t Load8(const uint8_t* p) {
+  uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+}  // namespace
+
 bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) const {
   CheckColor(color);
   if (color == 0) return false;
@@ -134,11 +151,19 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
   b = std::min(b, W);
   const int32_t top = std::max(0, H - depth);
   const uint8_t c = static_cast<uint8_t>(color);
+  const uint64_t pattern = 0x0101010101010101ULL * c;
   for (int32_t y = H - 1; y >= top; --y) {
     const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
-    for (int32_t x = a; x < b; ++x) {
-      if (row[x] == c) return true;
+    int32_t x = a;
+    // Eight cells at a time; the last word may overlap the one before, which only looks twice.
+    if (b - a >= 8) {
+      for (; x + 8 <= b; x += 8)
+        if (AnyByteIs(Load8(row + x), pattern)) return true;
+      if (x < b && AnyByteIs(Load8(row + b - 8), pattern)) return true;
+      continue;
     }
+    for (; x < b; ++x)
+      if (row[x] == c) return true;
   }
   return false;
 }

@@ -1,15 +1,21 @@
 // Speed of the puzzle model's hot paths: the sand's fall (quiet and busy), one tick and a full
-// settle of a round after a draining move on a full 90 x 90 picture, cloning a round, and the
+// settle of a round after a draining move on a full 90 x 90 picture, the quiet tick on every
+// settled position of the shipped levels' stored solutions, cloning a round, and the
 // reachable-set search. Busy cases restore their start state outside the timed region.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <string>
+#include <vector>
 
+#include "core/Balance.h"
 #include "core/Board.h"
+#include "core/LevelData.h"
 #include "core/Picture.h"
 #include "core/Round.h"
 #include "core/SandGrid.h"
+#include "engine/Paths.h"
 
 namespace {
 
@@ -111,6 +117,58 @@ void BM_RoundStepQuiet(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(r.Step());
 }
 BENCHMARK(BM_RoundStepQuiet);
+
+// Every settled position along the 50 shipped levels' stored solutions, split by whether a jar
+// is docked in the intake row (a docked jar makes the tick look at its strip).
+struct SettledPositions {
+  std::vector<Round> docked, empty;
+};
+
+const SettledPositions& StoredSolutionPositions() {
+  static const SettledPositions positions = [] {
+    SettledPositions out;
+    for (int level = 1; level <= Balance::Levels; ++level) {
+      const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
+      const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
+      Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
+      r.Settle(20000);
+      for (const Step& step : data.Solution) {
+        r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+        r.Settle(20000);
+        bool docked = false;
+        for (int col = 0; col < r.Board.Cols; ++col) docked = docked || r.Board.DockedAt(col) != nullptr;
+        (docked ? out.docked : out.empty).push_back(r.Clone());
+      }
+    }
+    return out;
+  }();
+  return positions;
+}
+
+// Ticks each position 256 times running before the next, so the figure is the tick's own work
+// rather than the fetch of a cold position from memory.
+void QuietTicks(benchmark::State& state, std::vector<Round> rounds) {
+  size_t i = 0, n = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(rounds[i].Step());
+    if (++n % 256 == 0 && ++i == rounds.size()) i = 0;
+  }
+  state.counters["positions"] = static_cast<double>(rounds.size());
+}
+
+void BM_RoundStepQuietStoredSolutionsDocked(benchmark::State& state) {
+  std::vector<Round> rounds;
+  for (const Round& r : StoredSolutionPositions().docked) rounds.push_back(r.Clone());
+  QuietTicks(state, std::move(rounds));
+}
+BENCHMARK(BM_RoundStepQuietStoredSolutionsDocked);
+
+void BM_RoundStepQuietStoredSolutionsEmptyIntake(benchmark::State& state) {
+  std::vector<Round> rounds;
+  for (const Round& r : StoredSolutionPositions().empty) rounds.push_back(r.Clone());
+  QuietTicks(state, std::move(rounds));
+}
+BENCHMARK(BM_RoundStepQuietStoredSolutionsEmptyIntake);
 
 void BM_RoundStepAfterDrainingMove(benchmark::State& state) {
   const Round start = AfterDrainingMove();
