@@ -130,10 +130,11 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
 
 namespace {
 
-// Whether any of the 8 bytes of `word` equals the byte that `pattern` repeats.
-bool AnyByteIs(uint64_t word, uint64_t pattern) {
+// The high bit of each byte of `word` that equals the byte `pattern` repeats (exact, no false
+// positives).
+uint64_t BytesEqual(uint64_t word, uint64_t pattern) {
   const uint64_t v = word ^ pattern;
-  return ((v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL) != 0;
+  return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
 }
 
 uint64_t Load8(const uint8_t* p) {
@@ -151,18 +152,22 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
   b = std::min(b, W);
   const int32_t top = std::max(0, H - depth);
   const uint8_t c = static_cast<uint8_t>(color);
-  const uint64_t pattern = 0x0101010101010101ULL * c;
+  if (b - a >= 8) {
+    // Eight cells at a time and no branch per row; the last word of a row may overlap the one
+    // before it, which only looks at some cells twice.
+    const uint64_t pattern = 0x0101010101010101ULL * c;
+    uint64_t found = 0;
+    for (int32_t y = top; y < H; ++y) {
+      const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
+      int32_t x = a;
+      for (; x + 8 <= b; x += 8) found |= BytesEqual(Load8(row + x), pattern);
+      if (x < b) found |= BytesEqual(Load8(row + b - 8), pattern);
+    }
+    return found != 0;
+  }
   for (int32_t y = H - 1; y >= top; --y) {
     const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
-    int32_t x = a;
-    // Eight cells at a time; the last word may overlap the one before, which only looks twice.
-    if (b - a >= 8) {
-      for (; x + 8 <= b; x += 8)
-        if (AnyByteIs(Load8(row + x), pattern)) return true;
-      if (x < b && AnyByteIs(Load8(row + b - 8), pattern)) return true;
-      continue;
-    }
-    for (; x < b; ++x)
+    for (int32_t x = a; x < b; ++x)
       if (row[x] == c) return true;
   }
   return false;
