@@ -1,6 +1,7 @@
 #include "core/SandGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -13,6 +14,7 @@ SandGrid::SandGrid(int32_t w, int32_t h) : W(w), H(h) {
     throw std::invalid_argument("sand size " + std::to_string(w) + " x " + std::to_string(h) + " is out of range");
   }
   C.assign(static_cast<size_t>(w) * h, 0);
+  occ.assign(static_cast<size_t>(RowWords()) * h, 0);
   dx0 = 0;
   dx1 = w - 1;
   dy0 = 0;
@@ -35,6 +37,7 @@ SandGrid SandGrid::Clone() const { return SandGrid(*this); }
 void SandGrid::CopyFrom(const SandGrid& other) {
   if (other.W != W || other.H != H) throw std::invalid_argument("SandGrid::CopyFrom needs a grid of the same size");
   C = other.C;
+  occ = other.occ;
   Tick = other.Tick;
   grains = other.grains;
   PerColor = other.PerColor;
@@ -56,8 +59,18 @@ void SandGrid::Recount() {
   }
   counts[0] = 0;
   PerColor = counts;
+  std::fill(occ.begin(), occ.end(), 0);
+  for (int32_t y = 0; y < H; ++y)
+    for (int32_t x = 0; x < W; ++x)
+      if (C[x + static_cast<size_t>(y) * W] != 0) SetOccupied(x, y, true);
   grains = 0;
   for (int32_t n : counts) grains += n;
+}
+
+void SandGrid::SetOccupied(int32_t x, int32_t y, bool occupied) {
+  uint64_t& word = occ[static_cast<size_t>(y) * RowWords() + x / 64];
+  const uint64_t bit = 1ULL << (x % 64);
+  word = occupied ? word | bit : word & ~bit;
 }
 
 int32_t SandGrid::At(int32_t x, int32_t y) const {
@@ -100,6 +113,7 @@ bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
     uint8_t& cell = C[x + static_cast<size_t>(y) * W];
     if (cell == c) {
       cell = 0;
+      SetOccupied(x, y, false);
       --grains;
       --PerColor[color];
       Mark(x, y);
@@ -119,6 +133,7 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
   for (int64_t i = static_cast<int64_t>(C.size()) - 1; i >= 0 && n < wanted; --i) {
     if (C[i] != c) continue;
     C[i] = 0;
+    SetOccupied(static_cast<int32_t>(i % W), static_cast<int32_t>(i / W), false);
     Mark(static_cast<int32_t>(i % W), static_cast<int32_t>(i / W));
     if (taken) taken->push_back(static_cast<int32_t>(i));
     ++n;
@@ -173,53 +188,92 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
   return false;
 }
 
+// A row is done in two passes that give exactly what one grain-by-grain scan gives. A grain with
+// an empty cell below falls straight: no other grain can want that cell, since a diagonal slide
+// needs the cell beside it empty too. So the straight falls of a row are found 64 columns at a
+// time from the occupancy bits. Only a grain resting on sand next to a free pair (an empty cell
+// with an empty cell below it) can slide, and whether it does depends on the slides before it:
+// those few go one by one in the scan direction, as the scan would take them.
 template <bool Odd>
 int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose) {
   uint8_t* const cells = C.data();
   const int32_t w = W;
   const int32_t h = H;
+  const int32_t ow = RowWords();
   const uint32_t tickBit = static_cast<uint32_t>(tick) & 1u;
   int32_t moves = 0;
   int32_t mx0 = nx0, mx1 = nx1, my0 = ny0, my1 = ny1;
+  const int32_t k0 = a / 64, k1 = e / 64;
+  const uint64_t lastWordColumns = w % 64 == 0 ? ~0ULL : (1ULL << (w % 64)) - 1;
   for (int32_t i = r; i >= t; --i) {
     uint8_t* const row = cells + static_cast<size_t>(i) * w;
     uint8_t* const below = row + w;
+    uint64_t* const rowBits = occ.data() + static_cast<size_t>(i) * ow;
+    uint64_t* const belowBits = rowBits + ow;
+    const bool deepRule = repose >= 2 && i + 2 < h;
+    const uint64_t* const below2Bits = deepRule ? belowBits + ow : nullptr;
     // Column bounds of this row's moves, sources and targets together.
     int32_t lo = w, hi = -1;
     const int32_t rowMoves = moves;
-    for (int32_t j = a; j <= e; ++j) {
-      const int32_t x = Odd ? a + e - j : j;
-      const uint8_t v = row[x];
-      if (v == 0) continue;
-      if (below[x] == 0) {
-        below[x] = v;
+    // Words in the scan direction, each one's straight falls and then its slides, so every slide
+    // sees the slides the scan would have made before it.
+    for (int32_t n = 0; n <= k1 - k0; ++n) {
+      const int32_t k = Odd ? k1 - n : k0 + n;
+      const int32_t base = 64 * k;
+      uint64_t range = ~0ULL;
+      if (k == k0) range &= ~0ULL << (a - base);
+      if (k == k1 && e - base < 63) range &= (1ULL << (e - base + 1)) - 1;
+      const uint64_t grains = rowBits[k] & range;
+      const uint64_t fall = grains & ~belowBits[k];
+      uint64_t sliders = 0;
+      if (repose > 0) {
+        // Free pairs of this word and its neighbours' edge columns; outside the grid is never free.
+        const auto freeIn = [&](int32_t word) -> uint64_t {
+          if (word < 0 || word >= ow) return 0;
+          uint64_t taken = rowBits[word] | belowBits[word];
+          if (below2Bits) taken |= below2Bits[word];
+          return ~taken & (word == ow - 1 ? lastWordColumns : ~0ULL);
+        };
+        const uint64_t free = freeIn(k);
+        const uint64_t freeLeft = (free << 1) | (freeIn(k - 1) >> 63);
+        const uint64_t freeRight = (free >> 1) | (freeIn(k + 1) << 63);
+        sliders = grains & belowBits[k] & (freeLeft | freeRight);
+      }
+      if (fall) {
+        for (uint64_t m = fall; m; m &= m - 1) {
+          const int32_t x = base + std::countr_zero(m);
+          below[x] = row[x];
+          row[x] = 0;
+        }
+        belowBits[k] |= fall;
+        rowBits[k] &= ~fall;
+        moves += std::popcount(fall);
+        lo = std::min(lo, base + std::countr_zero(fall));
+        hi = std::max(hi, base + 63 - std::countl_zero(fall));
+      }
+      while (sliders) {
+        const int32_t bit = Odd ? 63 - std::countl_zero(sliders) : std::countr_zero(sliders);
+        sliders &= ~(1ULL << bit);
+        const int32_t x = base + bit;
+        // First side +1 when (i + x + Tick) is odd, else -1; then the other.
+        const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
+        int32_t to = -1;
+        for (int32_t s = first, tries = 0; tries < 2; ++tries, s = -s) {
+          const int32_t f = x + s;
+          if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
+          if (deepRule && below[f + w] != 0) continue;
+          to = f;
+          break;
+        }
+        if (to < 0) continue;
+        below[to] = row[x];
         row[x] = 0;
+        rowBits[k] &= ~(1ULL << bit);
+        belowBits[to / 64] |= 1ULL << (to % 64);
         ++moves;
-        lo = std::min(lo, x);
-        hi = std::max(hi, x);
-        continue;
+        lo = std::min(lo, std::min(x, to));
+        hi = std::max(hi, std::max(x, to));
       }
-      if (repose == 0) continue;
-      // Most grains of a heap rest with both diagonal cells below them full.
-      const uint8_t belowLeft = x > 0 ? below[x - 1] : 1;
-      const uint8_t belowRight = x + 1 < w ? below[x + 1] : 1;
-      if (belowLeft != 0 && belowRight != 0) continue;
-      // First side +1 when (i + x + Tick) is odd, else -1; then the other.
-      const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
-      int32_t to = -1;
-      for (int32_t s = first, k = 0; k < 2; ++k, s = -s) {
-        const int32_t f = x + s;
-        if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
-        if (repose >= 2 && i + 2 < h && below[f + w] != 0) continue;
-        to = f;
-        break;
-      }
-      if (to < 0) continue;
-      below[to] = v;
-      row[x] = 0;
-      ++moves;
-      lo = std::min(lo, std::min(x, to));
-      hi = std::max(hi, std::max(x, to));
     }
     if (moves != rowMoves) {
       mx0 = std::min(mx0, lo);

@@ -3,9 +3,11 @@
 // the intake row; 0 is empty, 1..9 a colour. Grains only leave (from the bottom of a column, or
 // every grain of one colour), and Fall moves each grain at most one cell down per call. Fall
 // scans only the dirty rectangle (everything emptied or filled since the last fall) widened by
-// one column each side and one row on top, so a quiet heap costs nothing. Tick and the dirty
+// one column each side and one row on top, so a quiet heap costs nothing, and it finds the
+// grains that move from a bit per cell, 64 columns at a time. Tick and the dirty
 // rectangle are state: a copy continues exactly as its source would.
-// Grains and PerColor agree with C after every operation; whoever writes C by hand calls Recount.
+// Grains, PerColor and the occupancy bits the fall works on agree with C after every operation;
+// whoever writes C by hand calls Recount.
 
 #include <array>
 #include <cstdint>
@@ -66,7 +68,11 @@ class SandGrid {
   template <bool Odd>
   int32_t FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose);
 
+  int32_t RowWords() const { return (W + 63) / 64; }
+  void SetOccupied(int32_t x, int32_t y, bool occupied);
+
   int32_t grains = 0;
+  std::vector<uint64_t> occ;  // a bit per cell, RowWords() words a row: set where C is not 0
   int32_t dx0 = None, dx1 = -1, dy0 = None, dy1 = -1;
   int32_t nx0 = None, nx1 = -1, ny0 = None, ny1 = -1;
 };

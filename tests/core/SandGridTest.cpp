@@ -4,6 +4,7 @@
 
 #include "core/Errors.h"
 #include "core/Picture.h"
+#include "core/SeededRandom.h"
 
 namespace {
 
@@ -250,4 +251,88 @@ TEST(SandGrid, HashAndCopiesContinueExactly) {
   EXPECT_EQ(a.PerColor, d.PerColor);
   EXPECT_EQ(a.Dirty(), d.Dirty());
   EXPECT_THROW(d.CopyFrom(SandGrid(3, 3)), std::invalid_argument);
+}
+
+namespace {
+
+// The fall rule as plain as it can be written: the scanned rows bottom up, each row in the scan
+// direction of the grid's tick, one grain at a time against the cells as they are at that moment.
+// The grid's own fall must agree with it cell for cell, in its count and in the next region.
+struct ReferenceFall {
+  std::vector<uint8_t> cells;
+  int32_t moves = 0;
+  std::array<int32_t, 4> next{};
+};
+
+ReferenceFall FallByHand(const SandGrid& g) {
+  ReferenceFall out{g.C, 0, {2147483647, -1, 2147483647, -1}};
+  const auto [x0, x1, y0, y1] = g.Dirty();
+  if (x1 < x0) return out;
+  const int32_t w = g.W, h = g.H;
+  const int32_t a = std::max(0, x0 - 1), e = std::min(w - 1, x1 + 1);
+  const int32_t r = std::min(h - 2, y1), t = std::max(0, y0 - 1);
+  std::vector<uint8_t>& c = out.cells;
+  const auto at = [&](int32_t x, int32_t y) -> uint8_t& { return c[x + static_cast<size_t>(y) * w]; };
+  for (int32_t i = r; i >= t; --i) {
+    int32_t lo = w, hi = -1;
+    const int32_t before = out.moves;
+    for (int32_t j = a; j <= e; ++j) {
+      const int32_t x = (g.Tick & 1) ? a + e - j : j;
+      if (at(x, i) == 0) continue;
+      int32_t to = -1;
+      if (at(x, i + 1) == 0) {
+        to = x;
+      } else if (SandGrid::Repose > 0) {
+        const int32_t first = (((i + x) & 1) ^ (g.Tick & 1)) ? 1 : -1;
+        for (int32_t s : {first, -first}) {
+          const int32_t f = x + s;
+          if (f < 0 || f >= w || at(f, i + 1) != 0 || at(f, i) != 0) continue;
+          if (SandGrid::Repose >= 2 && i + 2 < h && at(f, i + 2) != 0) continue;
+          to = f;
+          break;
+        }
+      }
+      if (to < 0) continue;
+      at(to, i + 1) = at(x, i);
+      at(x, i) = 0;
+      ++out.moves;
+      lo = std::min({lo, x, to});
+      hi = std::max({hi, x, to});
+    }
+    if (out.moves != before) {
+      out.next = {std::min(out.next[0], lo), std::max(out.next[1], hi), std::min(out.next[2], i),
+                  std::max(out.next[3], i + 1)};
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+// Random heaps of many shapes and densities, every diagonal rule and both scan directions, each
+// fallen step by step until quiet, with dirty regions left by takes in between.
+TEST(SandGrid, FallAgreesWithTheRuleWrittenPlainly) {
+  SeededRandom rng(20261225);
+  const int32_t saved = SandGrid::Repose;
+  for (int round = 0; round < 1500; ++round) {
+    SandGrid::Repose = round % 3;
+    // The game's own 90 columns every fourth round, any width up to 100 otherwise.
+    const int32_t w = round % 4 == 0 ? 90 : 1 + rng.Next(100), h = 1 + rng.Next(40);
+    const double density = rng.NextDouble();
+    SandGrid g(w, h);
+    for (auto& cell : g.C) cell = rng.NextDouble() < density ? static_cast<uint8_t>(1 + rng.Next(9)) : 0;
+    g.Recount();
+    for (int step = 0, takes = 0; step < 400 && takes < 4; ++step) {
+      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
+      const ReferenceFall expected = FallByHand(g);
+      const int32_t moved = g.Fall();
+      ASSERT_EQ(moved, expected.moves);
+      ASSERT_EQ(g.C, expected.cells);
+      if (moved > 0) {
+        ASSERT_EQ(g.Dirty(), expected.next);
+      }
+      if (moved == 0 || step % 9 == 4) takes += g.TakeBottom(rng.Next(w), 1 + rng.Next(9), 6) || moved == 0;
+    }
+  }
+  SandGrid::Repose = saved;
 }
