@@ -158,6 +158,15 @@ uint64_t Load8(const uint8_t* p) {
   return word;
 }
 
+// Set bits of a word. Written out because without a CPU flag std::popcount is a library call,
+// while this form compiles to the instruction wherever there is one.
+int32_t CountBits(uint64_t v) {
+  v -= (v >> 1) & 0x5555555555555555ULL;
+  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
+  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
+  return static_cast<int32_t>((v * 0x0101010101010101ULL) >> 56);
+}
+
 }  // namespace
 
 bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) const {
@@ -247,7 +256,7 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
         }
         belowBits[k] |= fall;
         rowBits[k] &= ~fall;
-        moves += std::popcount(fall);
+        moves += CountBits(fall);
         lo = std::min(lo, base + std::countr_zero(fall));
         hi = std::max(hi, base + 63 - std::countl_zero(fall));
       }
