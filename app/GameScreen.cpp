@@ -359,7 +359,10 @@ void GameScreen::OnDisable() {
   Inventory::Changed.Unsubscribe(inventoryToken);
 }
 
-void GameScreen::OnDestroy() { KillTweensInChildren(GetNode()); }
+void GameScreen::OnDestroy() {
+  SetPaused(false);
+  KillTweensInChildren(GetNode());
+}
 
 // ---- Derived values ----
 
@@ -508,7 +511,7 @@ bool GameScreen::AnyJarGliding() const {
 void GameScreen::Update() {
   if (!R) return;
   const float dt = Time::deltaTime;
-  if (!Finished) {
+  if (!Finished && !paused) {
     accum += dt * Balance::TicksPerSecond;
     int n = std::min(static_cast<int>(accum), static_cast<int>(TickCap));
     accum -= n;
@@ -546,7 +549,7 @@ void GameScreen::Update() {
   for (auto& [id, ref] : views)
     if (PieceView* v = ref.Get()) v->Sync();
   UpdateHud();
-  if (hint->ready.load(std::memory_order_seq_cst)) {
+  if (!paused && hint->ready.load(std::memory_order_seq_cst)) {
     std::optional<Step> result = hint->result;
     hint->ready.store(false, std::memory_order_seq_cst);
     if (!result) {
@@ -661,6 +664,17 @@ void GameScreen::StuckCheck() {
   if (solver.Candidates(*R).empty()) {
     stuckShown = true;
     Modals::Stuck(this);
+  }
+}
+
+void GameScreen::SetPaused(bool on) {
+  if (on == paused) return;
+  paused = on;
+  if (on) {
+    timeScaleBeforePause = Time::timeScale;
+    Time::timeScale = 0;
+  } else {
+    Time::timeScale = timeScaleBeforePause;
   }
 }
 

@@ -67,6 +67,11 @@ class GameScreen : public AppScreen {
   bool IsLegal(const Step& s) const;
   void UseItem(int slot);
   void RequestHint();
+  // Holds the round while the pause dialog is open: no ticks, no win, no checks, no hint handed
+  // over; game time stands still with it, so the screen's tweens (tips, hint ghost, flying
+  // grains, gliding jars) wait too. Dialogs run on real time.
+  void SetPaused(bool on);
+  bool Paused() const { return paused; }
 
   bool Settled() const;
   Vector3 CellWorld(int x, int y) const;
@@ -158,6 +163,8 @@ class GameScreen : public AppScreen {
   int extraMoves = 0;
   int movesBought = 0;
   bool outShown = false;
+  bool paused = false;
+  float timeScaleBeforePause = 1;
   Ref<Label> movesText;
   Ref<Image> movesPill;
   Ref<Node> progressFill;

@@ -80,8 +80,14 @@ Node* Modals::BodyButton(Node* body, const std::string& name, const std::string&
 }
 
 Modal* Modals::Pause(GameScreen* game) {
-  if (Modal::Top() || !game) return nullptr;
+  // A won level has nothing left to pause: its reward screen is on its way.
+  if (Modal::Top() || !game || game->Finished) return nullptr;
   Modal* m = Modal::Open("Paused", Theme::Violet, {800, 860}, true);
+  game->SetPaused(true);
+  Ref<GameScreen> g = game;
+  m->OnDispose = [g] {
+    if (GameScreen* screen = g.Get()) screen->SetPaused(false);
+  };
   Node* body = m->Body();
   Ref<Modal> self = m;
   const int level = game->Level;
