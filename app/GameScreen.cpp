@@ -667,6 +667,11 @@ void GameScreen::StuckCheck() {
   }
 }
 
+void GameScreen::RecheckStuck() {
+  stuckShown = false;
+  checkStuck = true;
+}
+
 void GameScreen::SetPaused(bool on) {
   if (on == paused) return;
   paused = on;

@@ -71,6 +71,8 @@ class GameScreen : public AppScreen {
   // over; game time stands still with it, so the screen's tweens (tips, hint ghost, flying
   // grains, gliding jars) wait too. Dialogs run on real time.
   void SetPaused(bool on);
+  // Looks at the position again once the board is quiet: the stuck dialog may come back.
+  void RecheckStuck();
   bool Paused() const { return paused; }
 
   bool Settled() const;

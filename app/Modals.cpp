@@ -111,7 +111,17 @@ Modal* Modals::Stuck(GameScreen* game) {
   const int level = game ? game->Level : 1;
   BodyButton(body, "StuckUndo", "Rewind", Theme::Violet, 56, false, {-190, 200}, {330, 130}, [self, g] {
     if (Modal* x = self.Get()) x->Close();
-    if (GameScreen* screen = g.Get()) screen->Undo(false);
+    GameScreen* screen = g.Get();
+    if (!screen) return;
+    if (Inventory::Get(ItemIds::Undo) >= 1) return screen->Undo(false);
+    // None left: offer one, as running out of moves offers moves. Closed without buying, the
+    // position is looked at again, so a player still stuck hears it again.
+    Modal* offer = GetItem(1, [g] {
+      if (GameScreen* s = g.Get()) s->Undo(false);
+    });
+    offer->OnClose = [g] {
+      if (GameScreen* s = g.Get(); s && Inventory::Get(ItemIds::Undo) < 1) s->RecheckStuck();
+    };
   });
   BodyButton(body, "StuckRestart", "Restart", Theme::Go, 56, false, {190, 200}, {330, 130},
              [level] { App::I->StartLevel(level, false); });

@@ -335,6 +335,28 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
   EXPECT_EQ(Modal::Count(), 0u);
 }
 
+TEST_F(StuckTest, WithNoRewindLeftItsRewindOffersOneAndADeclineLooksAgain) {
+  Inventory::Write(SaveManager::Data(), ItemIds::Undo, 0);
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 300, false));
+  ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
+  ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Rewind"), nullptr);
+  EXPECT_EQ(Modal::Count(), 1u);
+  // Declined: the position is looked at again, and it is still stuck.
+  ASSERT_TRUE(Click("Modals/Modal Rewind/Body/Close"));
+  ASSERT_TRUE(PumpUntil([] { return Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr; }, 300, false));
+  EXPECT_EQ(g->Moves().size(), 1u);
+  // Bought: the rewind it was asked for happens at once.
+  const int coins = SaveManager::Data().coins;
+  ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
+  ASSERT_TRUE(Click("Modals/Modal Rewind/Body/BuyItem"));
+  EXPECT_EQ(SaveManager::Data().coins, coins - Balance::ItemCost[1]);
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), 0);
+  EXPECT_TRUE(g->Moves().empty());
+  Frames(60);
+  EXPECT_EQ(Modal::Count(), 0u);
+}
+
 struct WindowCase {
   int w, h;
 };
