@@ -160,6 +160,20 @@ Modal* Modals::OutOfMoves(GameScreen* game) {
   return m;
 }
 
+Modal* Modals::ConfirmRestart(GameScreen* game) {
+  Modal* m = Modal::Open("Start over?", Theme::Candle, {820, 560}, true);
+  Node* body = m->Body();
+  Body(body, Story::PipUi("restart_confirm", "The moves you made on this level\nwill be lost."), -200, 42);
+  Ref<Modal> self = m;
+  const int level = game ? game->Level : 1;
+  BodyButton(body, "Restart", "Restart", Theme::Ruby, 50, false, {-180, 120}, {320, 120},
+             [level] { App::I->StartLevel(level, false); });
+  BodyButton(body, "PlayOn", "Play on", Theme::Go, 50, false, {180, 120}, {320, 120}, [self] {
+    if (Modal* x = self.Get()) x->Close();
+  });
+  return m;
+}
+
 Modal* Modals::GetItem(int slot, std::function<void()> got) {
   slot = std::clamp(slot, 0, 1);
   const Color accent = GameScreen::ItemColors[slot];

@@ -114,8 +114,9 @@ TEST_F(GameTest, ReleasingAJarOverItsOwnCellMakesNoMove) {
   Headless::Drag(CellPoint(2, 4), CellPoint(2, 4) + Vector2{3, 40}, 4);
   Frame();
   EXPECT_TRUE(g->Moves().empty());
-  // A drag snaps to the nearest reachable cell, never beyond the row the jar can reach.
-  Headless::Drag(CellPoint(2, 4), CellPoint(4, 3), 8);
+  // A drag snaps to the nearest reachable cell, never beyond the row the jar can reach: here
+  // over the sealed jar, 0.6 of a cell above (3, 4).
+  Headless::Drag(CellPoint(2, 4), BoardPoint(Vector2{3.5f, 1.1f} * g->Cell()), 8);
   Frame();
   ASSERT_EQ(g->Moves().size(), 1u);
   EXPECT_EQ(g->Moves()[0], (Step{3, 3, 4}));
@@ -418,6 +419,10 @@ TEST_F(GameTest, ScreenshotsOnRequest) {
   };
   Frames(30);
   shot("game_start");
+  Headless::Down(CellPoint(0, 1));
+  Frames(10);
+  shot("game_drag_drain_marks");
+  Headless::Up(CellPoint(0, 1));
   g->UseItem(0);
   Frames(20);
   shot("game_hint");
