@@ -6,10 +6,12 @@
 #include "app/GameScreen.h"
 #include "app/Modal.h"
 #include "app/Modals.h"
+#include "app/PieceView.h"
 #include "app/RewardScreen.h"
 #include "engine/CanvasGroup.h"
 #include "engine/Engine.h"
 #include "engine/Node.h"
+#include "engine/headless/Headless.h"
 #include "save/Inventory.h"
 #include "save/ItemIds.h"
 #include "tests/app/support/AppWorld.h"
@@ -93,6 +95,18 @@ TEST_F(PauseTest, TheTipsAndTheHintGhostWaitBehindPause) {
   ASSERT_TRUE(Click("Modals/Modal Paused/Body/Resume"));
   Frames(480);
   EXPECT_EQ(Engine::Find(std::string(PlayPath) + "IceTip"), nullptr);
+}
+
+TEST_F(PauseTest, AJarHeldWhenPauseOpensIsPutBackAndMakesNoMove) {
+  Headless::Down(CellPoint(0, 1));
+  Headless::Move(CellPoint(0, 0));
+  Frame();
+  ASSERT_TRUE(g->ViewOf(0)->Lifted());
+  ASSERT_NE(Modals::Pause(g), nullptr);  // the back key, or the window losing focus
+  Headless::Up(CellPoint(0, 0));
+  Frames(5);
+  EXPECT_FALSE(g->ViewOf(0)->Lifted());
+  EXPECT_TRUE(g->Moves().empty());
 }
 
 TEST_F(PauseTest, AHintFoundWhilePausedIsShownOnlyAfterResume) {
