@@ -75,7 +75,6 @@ class GameScreen : public AppScreen {
   void SetPaused(bool on);
   // Looks at the position again once the board is quiet: the stuck dialog may come back.
   void RecheckStuck();
-  bool Paused() const { return paused; }
 
   bool Settled() const;
   Vector3 CellWorld(int x, int y) const;
