@@ -10,7 +10,6 @@
 #include "app/GameScreen.h"
 #include "app/PieceView.h"
 #include "app/SandView.h"
-#include "engine/Engine.h"
 #include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/headless/Headless.h"

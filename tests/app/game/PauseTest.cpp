@@ -4,7 +4,6 @@
 
 #include "app/App.h"
 #include "app/GameScreen.h"
-#include "app/Modal.h"
 #include "app/Modals.h"
 #include "app/PieceView.h"
 #include "app/RewardScreen.h"
