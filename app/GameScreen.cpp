@@ -251,7 +251,7 @@ void GameScreen::BuildItemBar(Node* safe) {
     itemCounts[slot] = Ui::Stretch(Ui::Outlined(badge->GetNode(), "", 34, Color::White(), Theme::Outline, 0.2f, false));
     itemButtons[slot] = b;
   }
-  Node* restart = Ui::Button(safe, "", Theme::Plum, [this] { App::I->StartLevel(Level, false); }, 58, true);
+  Node* restart = Ui::Button(safe, "", Theme::Plum, [this] { Restart(); }, 58, true);
   restart->name = "Restart";
   Ui::Place(restart, {0.5f, 0}, {360, ItemBarTop - 85}, {170, 170});
   Ui::At(Ui::Icon(Ui::Face(restart), "Retry", 80, Color::White()), {0.5f, 0.5f}, {0, 8});
@@ -359,7 +359,10 @@ void GameScreen::OnDisable() {
   Inventory::Changed.Unsubscribe(inventoryToken);
 }
 
-void GameScreen::OnDestroy() { KillTweensInChildren(GetNode()); }
+void GameScreen::OnDestroy() {
+  SetPaused(false);
+  KillTweensInChildren(GetNode());
+}
 
 // ---- Derived values ----
 
@@ -417,14 +420,21 @@ void GameScreen::OnDown(Vector2 pos) {
     Sfx::Play("deny", 1, 1, 0);
     return;
   }
+  std::vector<int> cells = bd.Reachable(jar);
+  if (cells.size() < 2) {
+    // Walled in where it stands: nothing to pick up.
+    view->Shake();
+    Sfx::Play("deny", 1, 1, 0);
+    return;
+  }
   dragging = view;
-  reachOrder = bd.Reachable(jar);
+  reachOrder = std::move(cells);
   reach = std::set<int>(reachOrder.begin(), reachOrder.end());
   grabOffset = BoardPos(pos) - CellPos(jar.X, jar.Y);
   dragTarget = jar.X + bd.Cols * jar.Y;
   view->Lift(true);
+  ShowDrainMarks();
   Sfx::Play("click", 1.3f, 0.6f);
-  HideTutorial();
 }
 
 void GameScreen::OnDrag(Vector2 pos) {
@@ -442,6 +452,9 @@ void GameScreen::OnDrag(Vector2 pos) {
       best = c;
     }
   }
+  // More than a cell from every offered cell the jar waits at home, and a release there moves
+  // nothing: a slip of the finger costs no move.
+  if (bestD > 1) best = view->P().X + cols * view->P().Y;
   if (best != dragTarget) {
     dragTarget = best;
     Sfx::Play("click", 1.6f, 0.25f, 0.04f);
@@ -455,11 +468,55 @@ void GameScreen::OnUp() {
     dragging.Reset();
     return;
   }
-  view->Lift(false);
-  dragging.Reset();
+  EndDrag();
   const int cols = R->Board.Cols;
   const Piece& jar = view->P();
   if (dragTarget != jar.X + cols * jar.Y) ApplyMove(jar.Id, dragTarget % cols, dragTarget / cols);
+}
+
+void GameScreen::EndDrag() {
+  if (PieceView* v = dragging.Get()) v->Lift(false);
+  dragging.Reset();
+  if (Node* marks = drainMarks.Get()) Node::Destroy(marks);
+  drainMarks.Reset();
+}
+
+void GameScreen::ShowDrainMarks() {
+  Node* board = boardRt.Get();
+  PieceView* view = dragging.Get();
+  if (!board || !view) return;
+  Node* marks = Ui::Rect("DrainMarks", board);
+  marks->Stretch();
+  // Over the cells, under every jar.
+  int under = board->ChildCount() - 1;
+  for (const auto& [id, ref] : views)
+    if (const PieceView* v = ref.Get()) under = std::min(under, v->GetNode()->SiblingIndex());
+  marks->SetSiblingIndex(under);
+  const Color colour = sandView ? sandView->ColorOf(view->P().Color) : Color::White();
+  for (int x = 0; x < R->Board.Cols; ++x) {
+    Node* m = Ui::Img(marks, "DrainMark", Ui::Fill(), colour.WithAlpha(0.75f), true)->GetNode();
+    TopLeft(m);
+    m->anchoredPosition = CellPos(x, 0);
+    m->sizeDelta = {cell - 26, cell - 26};
+  }
+  drainMarks = marks;
+  UpdateDrainMarks();
+}
+
+void GameScreen::UpdateDrainMarks() {
+  Node* marks = drainMarks.Get();
+  PieceView* view = dragging.Get();
+  if (!marks || !view) return;
+  const Piece& jar = view->P();
+  const int cols = R->Board.Cols;
+  std::vector<bool> drains(cols, false);
+  for (int c : reachOrder) {
+    const int x = c % cols, y = c / cols;
+    if (!R->WouldDrain(jar, x, y)) continue;
+    for (int i = 0; i < jar.Size(); ++i)
+      if (const int col = x + jar.Dx()[i]; jar.Dy()[i] == -y && col >= 0 && col < cols) drains[col] = true;
+  }
+  for (int x = 0; x < cols && x < marks->ChildCount(); ++x) marks->GetChild(x)->SetActive(drains[x]);
 }
 
 bool GameScreen::IsLegal(const Step& s) const {
@@ -473,12 +530,13 @@ bool GameScreen::IsLegal(const Step& s) const {
 
 bool GameScreen::BotMove(const Step& s) {
   if (!IsLegal(s)) return false;
-  HideTutorial();
   ApplyMove(s.Piece, s.X, s.Y);
   return true;
 }
 
 void GameScreen::ApplyMove(int id, int x, int y) {
+  // The first level's tip stays until the player has made a move, not merely touched a jar.
+  HideTutorial();
   if (R->Clone().Step() != 0) diverged = true;
   undo.push_back(R->Clone());
   if (undo.size() > MaxUndo) undo.erase(undo.begin());
@@ -508,7 +566,7 @@ bool GameScreen::AnyJarGliding() const {
 void GameScreen::Update() {
   if (!R) return;
   const float dt = Time::deltaTime;
-  if (!Finished) {
+  if (!Finished && !paused) {
     accum += dt * Balance::TicksPerSecond;
     int n = std::min(static_cast<int>(accum), static_cast<int>(TickCap));
     accum -= n;
@@ -523,6 +581,7 @@ void GameScreen::Update() {
     }
     if (active) {
       if (SandView* sv = sandView.Get()) sv->Refresh();
+      UpdateDrainMarks();
       idleFor = 0;
     } else if (AnyJarGliding()) {
       // A jar still on its way to its cell is not a quiet board: no stuck or out-of-moves
@@ -546,7 +605,7 @@ void GameScreen::Update() {
   for (auto& [id, ref] : views)
     if (PieceView* v = ref.Get()) v->Sync();
   UpdateHud();
-  if (hint->ready.load(std::memory_order_seq_cst)) {
+  if (!paused && hint->ready.load(std::memory_order_seq_cst)) {
     std::optional<Step> result = hint->result;
     hint->ready.store(false, std::memory_order_seq_cst);
     if (!result) {
@@ -634,8 +693,7 @@ void GameScreen::Win() {
   if (Finished) return;
   Finished = true;
   ClearHint();
-  if (PieceView* v = dragging.Get()) v->Lift(false);
-  dragging.Reset();
+  EndDrag();
   int coins = Balance::WinCoins(Level);
   if (Level < SaveManager::Data().level) coins /= 3;
   SaveManager::RecordWin(Level, 1);
@@ -661,6 +719,24 @@ void GameScreen::StuckCheck() {
   if (solver.Candidates(*R).empty()) {
     stuckShown = true;
     Modals::Stuck(this);
+  }
+}
+
+void GameScreen::RecheckStuck() {
+  stuckShown = false;
+  checkStuck = true;
+}
+
+void GameScreen::SetPaused(bool on) {
+  if (on == paused) return;
+  paused = on;
+  if (on) {
+    // A drag in flight is dropped where it started: no move lands behind the dialog.
+    EndDrag();
+    timeScaleBeforePause = Time::timeScale;
+    Time::timeScale = 0;
+  } else {
+    Time::timeScale = timeScaleBeforePause;
   }
 }
 
@@ -691,6 +767,14 @@ void GameScreen::UseItem(int slot) {
     RequestHint();
 }
 
+void GameScreen::Restart() {
+  if (Busy()) return;
+  if (moves.empty())
+    App::I->StartLevel(Level, false);
+  else
+    Modals::ConfirmRestart(this);
+}
+
 void GameScreen::Undo(bool free) {
   if (undo.empty()) {
     Notify::Toast(Story::PipUi("rewind_empty", "Nothing to rewind yet"), "undo");
@@ -702,8 +786,7 @@ void GameScreen::Undo(bool free) {
   undo.pop_back();
   if (!moves.empty()) moves.pop_back();
   outShown = false;
-  if (PieceView* v = dragging.Get()) v->Lift(false);
-  dragging.Reset();
+  EndDrag();
   R->CopyFrom(snapshot);
   for (auto& [id, ref] : views)
     if (PieceView* v = ref.Get()) v->Restore();

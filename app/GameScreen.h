@@ -67,6 +67,14 @@ class GameScreen : public AppScreen {
   bool IsLegal(const Step& s) const;
   void UseItem(int slot);
   void RequestHint();
+  // The restart button: starts the level over at once before any move, else asks first.
+  void Restart();
+  // Holds the round while the pause dialog is open: no ticks, no win, no checks, no hint handed
+  // over; game time stands still with it, so the screen's tweens (tips, hint ghost, flying
+  // grains, gliding jars) wait too. Dialogs run on real time.
+  void SetPaused(bool on);
+  // Looks at the position again once the board is quiet: the stuck dialog may come back.
+  void RecheckStuck();
 
   bool Settled() const;
   Vector3 CellWorld(int x, int y) const;
@@ -132,6 +140,11 @@ class GameScreen : public AppScreen {
   void PlaceTip(Node* tip, Vector2 size, int slot);
   void RefreshCounts();
   void ApplyMove(int jar, int x, int y);
+  // Puts the dragged jar down without a move and takes its drain marks away.
+  void EndDrag();
+  // Marks, in the dragged jar's colour, the intake cells where it would drain now.
+  void ShowDrainMarks();
+  void UpdateDrainMarks();
   void TickEffects();
   void Win();
   void StuckCheck();
@@ -158,6 +171,8 @@ class GameScreen : public AppScreen {
   int extraMoves = 0;
   int movesBought = 0;
   bool outShown = false;
+  bool paused = false;
+  float timeScaleBeforePause = 1;
   Ref<Label> movesText;
   Ref<Image> movesPill;
   Ref<Node> progressFill;
@@ -169,6 +184,7 @@ class GameScreen : public AppScreen {
   Ref<Node> tutorial;
   std::shared_ptr<HintSlot> hint = std::make_shared<HintSlot>();
   Ref<PieceView> dragging;
+  Ref<Node> drainMarks;
   std::set<int> reach;
   std::vector<int> reachOrder;
   Vector2 grabOffset;

@@ -80,8 +80,14 @@ Node* Modals::BodyButton(Node* body, const std::string& name, const std::string&
 }
 
 Modal* Modals::Pause(GameScreen* game) {
-  if (Modal::Top() || !game) return nullptr;
+  // A won level has nothing left to pause: its reward screen is on its way.
+  if (Modal::Top() || !game || game->Finished) return nullptr;
   Modal* m = Modal::Open("Paused", Theme::Violet, {800, 860}, true);
+  game->SetPaused(true);
+  Ref<GameScreen> g = game;
+  m->OnDispose = [g] {
+    if (GameScreen* screen = g.Get()) screen->SetPaused(false);
+  };
   Node* body = m->Body();
   Ref<Modal> self = m;
   const int level = game->Level;
@@ -105,7 +111,17 @@ Modal* Modals::Stuck(GameScreen* game) {
   const int level = game ? game->Level : 1;
   BodyButton(body, "StuckUndo", "Rewind", Theme::Violet, 56, false, {-190, 200}, {330, 130}, [self, g] {
     if (Modal* x = self.Get()) x->Close();
-    if (GameScreen* screen = g.Get()) screen->Undo(false);
+    GameScreen* screen = g.Get();
+    if (!screen) return;
+    if (Inventory::Get(ItemIds::Undo) >= 1) return screen->Undo(false);
+    // None left: offer one, as running out of moves offers moves. Closed without buying, the
+    // position is looked at again, so a player still stuck hears it again.
+    Modal* offer = GetItem(1, [g] {
+      if (GameScreen* s = g.Get()) s->Undo(false);
+    });
+    offer->OnClose = [g] {
+      if (GameScreen* s = g.Get(); s && Inventory::Get(ItemIds::Undo) < 1) s->RecheckStuck();
+    };
   });
   BodyButton(body, "StuckRestart", "Restart", Theme::Go, 56, false, {190, 200}, {330, 130},
              [level] { App::I->StartLevel(level, false); });
@@ -141,6 +157,20 @@ Modal* Modals::OutOfMoves(GameScreen* game) {
   const int level = game->Level;
   BodyButton(body, "OutRestart", "Restart", Theme::Violet, 46, false, {0, 170}, {400, 120},
              [level] { App::I->StartLevel(level, false); });
+  return m;
+}
+
+Modal* Modals::ConfirmRestart(GameScreen* game) {
+  Modal* m = Modal::Open("Start over?", Theme::Candle, {820, 560}, true);
+  Node* body = m->Body();
+  Body(body, Story::PipUi("restart_confirm", "The moves you made on this level\nwill be lost."), -200, 42);
+  Ref<Modal> self = m;
+  const int level = game ? game->Level : 1;
+  BodyButton(body, "Restart", "Restart", Theme::Ruby, 50, false, {-180, 120}, {320, 120},
+             [level] { App::I->StartLevel(level, false); });
+  BodyButton(body, "PlayOn", "Play on", Theme::Go, 50, false, {180, 120}, {320, 120}, [self] {
+    if (Modal* x = self.Get()) x->Close();
+  });
   return m;
 }
 

@@ -32,6 +32,8 @@ class Modals {
   static Modal* Pause(GameScreen* game);
   static Modal* Stuck(GameScreen* game);
   static Modal* OutOfMoves(GameScreen* game);
+  // Asks before the level starts over and its moves are thrown away.
+  static Modal* ConfirmRestart(GameScreen* game);
   static Modal* GetItem(int slot, std::function<void()> got);
   static Modal* Shop(std::function<void()> changed);
   static Modal* Settings();

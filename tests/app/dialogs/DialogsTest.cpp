@@ -130,6 +130,31 @@ TEST_F(DialogsTest, OutOfMovesWithTooFewCoinsOpensTheShopAboveIt) {
   EXPECT_EQ(g->MovesBought(), 0);
 }
 
+TEST_F(DialogsTest, RestartAsksFirstOnlyOnceAMoveHasBeenMade) {
+  ASSERT_NE(StartFixtureLevel("level_fixture.txt"), nullptr);
+  auto plays = [] { return SaveManager::Data().runsPlayed; };
+  const int first = plays();
+  // No move yet: nothing to lose, a new play at once.
+  ASSERT_TRUE(Click("Screens/Game/Safe/Restart"));
+  EXPECT_EQ(plays(), first + 1);
+  EXPECT_EQ(Modal::Count(), 0u);
+  ASSERT_TRUE(Game()->BotMove(Step{3, 3, 4}));
+  Frames(30);
+  ASSERT_TRUE(Click("Screens/Game/Safe/Restart"));
+  ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Start over?"), nullptr);
+  EXPECT_EQ(plays(), first + 1);
+  // Playing on keeps the move; confirming starts over.
+  ASSERT_TRUE(Click("Modals/Modal Start over?/Body/PlayOn"));
+  Frames(30);
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_EQ(Game()->Moves().size(), 1u);
+  ASSERT_TRUE(Click("Screens/Game/Safe/Restart"));
+  ASSERT_TRUE(Click("Modals/Modal Start over?/Body/Restart"));
+  EXPECT_EQ(plays(), first + 2);
+  ASSERT_NE(Game(), nullptr);
+  EXPECT_TRUE(Game()->Moves().empty());
+}
+
 class GiftCodeTest : public AppWorld {
  protected:
   void SetUp() override {
@@ -286,6 +311,9 @@ TEST_P(DialogShots, ScreenshotsOnRequest) {
   Modal::CloseAll();
   Modals::GetItem(0, nullptr);
   shot("modal_get_item");
+  Modal::CloseAll();
+  Modals::ConfirmRestart(g);
+  shot("modal_restart");
   Modal::CloseAll();
   // Two toasts at the top, a long one at the centre: three on screen, none over another.
   const std::pair<ToastAnchor, const char*> stacked[] = {

@@ -114,8 +114,9 @@ TEST_F(GameTest, ReleasingAJarOverItsOwnCellMakesNoMove) {
   Headless::Drag(CellPoint(2, 4), CellPoint(2, 4) + Vector2{3, 40}, 4);
   Frame();
   EXPECT_TRUE(g->Moves().empty());
-  // A drag snaps to the nearest reachable cell, never beyond the row the jar can reach.
-  Headless::Drag(CellPoint(2, 4), CellPoint(4, 3), 8);
+  // A drag snaps to the nearest reachable cell, never beyond the row the jar can reach: here
+  // over the sealed jar, 0.6 of a cell above (3, 4).
+  Headless::Drag(CellPoint(2, 4), BoardPoint(Vector2{3.5f, 1.1f} * g->Cell()), 8);
   Frame();
   ASSERT_EQ(g->Moves().size(), 1u);
   EXPECT_EQ(g->Moves()[0], (Step{3, 3, 4}));
@@ -335,6 +336,28 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
   EXPECT_EQ(Modal::Count(), 0u);
 }
 
+TEST_F(StuckTest, WithNoRewindLeftItsRewindOffersOneAndADeclineLooksAgain) {
+  Inventory::Write(SaveManager::Data(), ItemIds::Undo, 0);
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 300, false));
+  ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
+  ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Rewind"), nullptr);
+  EXPECT_EQ(Modal::Count(), 1u);
+  // Declined: the position is looked at again, and it is still stuck.
+  ASSERT_TRUE(Click("Modals/Modal Rewind/Body/Close"));
+  ASSERT_TRUE(PumpUntil([] { return Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr; }, 300, false));
+  EXPECT_EQ(g->Moves().size(), 1u);
+  // Bought: the rewind it was asked for happens at once.
+  const int coins = SaveManager::Data().coins;
+  ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
+  ASSERT_TRUE(Click("Modals/Modal Rewind/Body/BuyItem"));
+  EXPECT_EQ(SaveManager::Data().coins, coins - Balance::ItemCost[1]);
+  EXPECT_EQ(Inventory::Get(ItemIds::Undo), 0);
+  EXPECT_TRUE(g->Moves().empty());
+  Frames(60);
+  EXPECT_EQ(Modal::Count(), 0u);
+}
+
 struct WindowCase {
   int w, h;
 };
@@ -396,6 +419,10 @@ TEST_F(GameTest, ScreenshotsOnRequest) {
   };
   Frames(30);
   shot("game_start");
+  Headless::Down(CellPoint(0, 1));
+  Frames(10);
+  shot("game_drag_drain_marks");
+  Headless::Up(CellPoint(0, 1));
   g->UseItem(0);
   Frames(20);
   shot("game_hint");
