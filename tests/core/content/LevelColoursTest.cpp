@@ -2,6 +2,7 @@
 // the jars and the wall behind the sand. A colour stands apart from one of them when it differs
 // clearly in colour (CIE76 difference of 20 or more) or in lightness (contrast 1.5 or more); most
 // of a level's colours must stand apart from all of them, or its jars and sand melt into the board.
+// (The one intake row is left to the jars' outlines, which the view tests hold to every cell.)
 #include <gtest/gtest.h>
 
 #include <array>
