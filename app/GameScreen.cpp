@@ -37,8 +37,9 @@
 
 const std::array<Color, 2> GameScreen::ItemColors{Theme::Candle, Theme::Violet};
 const std::array<std::string_view, 2> GameScreen::ItemIcons{"Hint", "Hourglass"};
+// No lock among them: a padlock marks the stones, and a sealed jar shows its count.
 const std::array<std::string_view, 9> GameScreen::Glyphs{"",     "Moon",  "Star",     "Flower", "Coin",
-                                                         "Gift", "Music", "Question", "Lock"};
+                                                         "Gift", "Music", "Question", "Heart"};
 
 namespace {
 
@@ -117,7 +118,7 @@ void GameScreen::Build() {
   Ui::Place(p, {0.5f, 1}, {0, -190 - (W + B) / 2 + 5}, {W, W + B});
   play = p;
 
-  Ui::Place(Ui::Img(p, "SandBg", Ui::White(), Tint(Theme::Violet, 0.75f)), {0.5f, 0.5f}, {0, B / 2}, {W, W});
+  Ui::Place(Ui::Img(p, "SandBg", Ui::White(), Theme::SandWall), {0.5f, 0.5f}, {0, B / 2}, {W, W});
   SandView* sv = SandView::Create(p, pic, R->Sand, W);
   sv->GetNode()->anchoredPosition = {0, B / 2};
   sandView = sv;
@@ -129,7 +130,7 @@ void GameScreen::Build() {
   const ::Board& bd = R->Board;
   for (int y = 0; y < bd.Rows; ++y)
     for (int x = 0; x < bd.Cols; ++x) {
-      const Color colour = y == 0 ? Tint(Theme::Gold, 0.55f) : Tint(Theme::Violet, (x + y) % 2 == 0 ? 0.55f : 0.68f);
+      const Color colour = y == 0 ? Theme::IntakeCell : (x + y) % 2 == 0 ? Theme::BoardCell : Theme::BoardCellAlt;
       Image* c = Ui::Img(board, "Cell", Ui::Fill(), colour, true);
       Node* cn = c->GetNode();
       TopLeft(cn);

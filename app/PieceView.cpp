@@ -20,6 +20,8 @@ namespace {
 
 // Within this many canvas units of its cell a jar counts as arrived.
 constexpr float GlideRest = 0.5f;
+// The hint ghost's breathing low: its dark rim still stands out on the lightest jar or cell.
+constexpr float GhostFaintest = 0.75f;
 
 Image* Tile(Node* parent, const std::string& name, Color colour) { return Ui::Img(parent, name, Ui::Fill(), colour, true); }
 
@@ -65,8 +67,13 @@ void PieceView::Build(const Piece& piece, Color color, const std::string& glyph)
   std::set<int> keys;
   for (size_t i = 0; i < dx.size(); ++i) keys.insert(dx[i] + 10 * dy[i]);
 
-  const Color rim = Ui::Dark(color, 0.35f);
+  // The rim is the jar's outline: dark enough to stand out on every board cell, whatever the
+  // sand's colour (a cream jar on the cream intake row).
+  const Color rim = Theme::LegibleOn(Ui::Dark(color, 0.35f), {Theme::IntakeCell, Theme::BoardCell, Theme::BoardCellAlt},
+                                     Theme::LegibleShape);
   const Color body = GameScreen::Tint(color, 0.3f);
+  const Color fillColour = Ui::Dark(color, 0.12f);
+  bodyColour = body;
   struct Pass {
     const char* name;
     Color colour;
@@ -92,7 +99,6 @@ void PieceView::Build(const Piece& piece, Color color, const std::string& glyph)
     }
   }
 
-  const Color fillColour = Ui::Dark(color, 0.12f);
   for (size_t i = 0; i < dx.size(); ++i) {
     Image* f = Tile(n, "Fill", fillColour);
     f->type = Image::Type::Filled;
@@ -109,13 +115,19 @@ void PieceView::Build(const Piece& piece, Color color, const std::string& glyph)
   gloss->anchoredPosition.y += 0.22f * cell;
   gloss->sizeDelta.y = 0.16f * cell;
 
-  if (!glyph.empty()) Ui::Icon(n, glyph, 0.3f * cell, rim.WithAlpha(0.55f));
+  // The glyph and the percentage sit on the body while the jar is empty and on the fill as it
+  // rises: each reads on both.
+  if (!glyph.empty()) {
+    Image* icon = Ui::Icon(n, glyph, 0.3f * cell, Theme::LegibleOn(rim, {body, fillColour}, Theme::LegibleShape));
+    icon->GetNode()->name = "Glyph";
+  }
 
   size_t corner = 0;
   for (size_t i = 1; i < dx.size(); ++i)
     if (dy[i] > dy[corner] || (dy[i] == dy[corner] && dx[i] > dx[corner])) corner = i;
   const float lum = 0.3f * color.r + 0.59f * color.g + 0.11f * color.b;
-  const Color pctColour = lum > 0.55f ? Ui::Dark(rim, 0.3f) : Color::White();
+  const Color pctColour =
+      Theme::LegibleOn(lum > 0.55f ? Ui::Dark(rim, 0.3f) : Color::White(), {body, fillColour}, Theme::LegibleText);
   Label* label = Ui::Text(n, "0%", 0.19f * cell, pctColour, Label::Align::BottomRight);
   label->GetNode()->name = "Pct";
   if (!dx.empty()) Place(label->GetNode(), dx[corner], dy[corner], cell, 18);
@@ -294,16 +306,20 @@ Node* PieceView::Ghost(Vector2 at) {
   g->sizeDelta = {cell, cell};
   g->anchoredPosition = at;
   const Piece& p = P();
+  // A dark rim under the gold: the target is most often in the intake row, whose cells are gold
+  // themselves, and a gold frame alone barely shows there. Where the ghost lies over its own dark
+  // jar the rim is lost, so the gold lightens until it reads there.
+  const Color gold = Theme::Contrast(Theme::Outline, bodyColour) >= Theme::LegibleText
+                         ? Theme::Gold
+                         : Theme::LegibleOn(Theme::Gold, {bodyColour}, Theme::LegibleText);
   for (int i = 0; i < p.Size(); ++i) {
-    // A dark rim under the gold: the target is most often in the intake row, whose cells are
-    // gold themselves, and a gold frame alone barely shows there.
     Place(Ui::Img(g, "GhostRim", Ui::Frame(), Theme::Outline, true)->GetNode(), p.Dx()[i], p.Dy()[i], cell, 2);
-    Place(Ui::Img(g, "Ghost", Ui::Frame(), Theme::Gold, true)->GetNode(), p.Dx()[i], p.Dy()[i], cell, 6);
+    Place(Ui::Img(g, "Ghost", Ui::Frame(), gold, true)->GetNode(), p.Dx()[i], p.Dy()[i], cell, 6);
   }
   auto* group = g->AddComponent<CanvasGroup>();
   group->alpha = 0.9f;
   group->blocksRaycasts = false;
-  DOFade(group, 0.35f, 0.5f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+  DOFade(group, GhostFaintest, 0.5f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
   g->SetAsLastSibling();
   return g;
 }

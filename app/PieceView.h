@@ -70,4 +70,5 @@ class PieceView : public Component {
   bool gone = false;
   int lastFill = -1;
   int height = 1;
+  Color bodyColour;  // the tiles' face, which the hint ghost must read on
 };

@@ -1,12 +1,22 @@
 #include "engine/Input.h"
 
-void Input::FeedKey(Key key, bool pressed) {
+void Input::FeedKey(Key key, bool pressed, bool repeat) {
+  if (key == Key::Ctrl) ctrlLive = pressed;
+  if (pressed && key == Key::Backspace) edits.push_back({TextEdit::Kind::Erase, {}});
+  if (pressed && key == Key::V && ctrlLive) edits.push_back({TextEdit::Kind::Paste, {}});
+  if (repeat) return;
   const int k = static_cast<int>(key);
   if (pressed) {
     if (!held[k]) pendingDown[k] = true;
   } else {
     pendingUp[k] = true;
   }
+}
+
+void Input::QueueText(const std::string& utf8) {
+  if (utf8.empty()) return;
+  if (edits.empty() || edits.back().kind != TextEdit::Kind::Type) edits.push_back({TextEdit::Kind::Type, {}});
+  edits.back().text += utf8;
 }
 
 void Input::QueuePointer(const PointerInput& p) { pointerQueue.push_back(p); }
@@ -23,14 +33,16 @@ void Input::BeginFrame() {
     if (pendingUp[k]) held[k] = false;
     pendingDown[k] = pendingUp[k] = false;
   }
-  frameText = std::move(text);
-  text.clear();
+  frameEdits = std::move(edits);
+  edits.clear();
 }
 
 void Input::Reset() {
   for (int k = 0; k < static_cast<int>(Key::Count); ++k) down[k] = up[k] = held[k] = pendingDown[k] = pendingUp[k] = false;
   pointerQueue.clear();
-  text.clear();
-  frameText.clear();
+  edits.clear();
+  frameEdits.clear();
+  ctrlLive = false;
+  clipboard = nullptr;
   mouse = {};
 }

@@ -3,14 +3,23 @@
 // (GetKeyDown is true on the one frame the key went down). Pointer actions are queued and routed
 // to the interface by the frame loop (see EventSystem). Positions are window pixels, origin
 // bottom-left, y up. Letter keys follow the keyboard layout (the letter printed on the key);
-// Ctrl is either control key.
+// Ctrl is either control key. Text editing (typed text, Backspace, Ctrl+V) is also kept as one
+// ordered list per frame, key repeats included, so fast typing loses nothing.
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "engine/Math.h"
 
-enum class Key { Escape, F11, Return, Backspace, Left, Right, Up, Down, Space, Ctrl, H, Z, Count };
+enum class Key { Escape, F11, Return, Backspace, Left, Right, Up, Down, Space, Ctrl, H, V, Z, Count };
+
+// One step of text editing, in the order the keyboard produced it.
+struct TextEdit {
+  enum class Kind { Type, Erase, Paste };
+  Kind kind = Kind::Type;
+  std::string text;  // what was typed (Type only)
+};
 
 enum class PointerAction { Down, Move, Up, Scroll };
 
@@ -30,17 +39,23 @@ class Input {
   static bool BackPressed() { return GetKeyDown(Key::Escape); }
   static Vector2 mousePosition() { return mouse; }
 
-  // Back-end side.
-  static void FeedKey(Key key, bool pressed);
+  // Back-end side. A repeat (a held key's auto-repeat) changes no key state; it only adds its
+  // text edit: Backspace erases, V with Ctrl held pastes.
+  static void FeedKey(Key key, bool pressed, bool repeat = false);
   static void QueuePointer(const PointerInput& p);
   // A mouse wheel turned by `notches` (fractions from smooth wheels and touchpads; y up = away
   // from the user) with the pointer at `screen`: queued as WheelStepsPerNotch wheel steps each,
   // the usual three lines a desktop scrolls per notch.
   static void QueueWheel(Vector2 screen, Vector2 notches);
   static constexpr float WheelStepsPerNotch = 3;
-  static void QueueText(const std::string& utf8) { text += utf8; }
-  // Text typed since the last frame (for the focused input field).
-  static const std::string& TypedText() { return frameText; }
+  static void QueueText(const std::string& utf8);
+  // The text edits since the last frame, in order (for the focused input field).
+  static const std::vector<TextEdit>& TextEdits() { return frameEdits; }
+
+  // The platform's clipboard text ("" when empty or unavailable). Each back-end provides the
+  // source: SDL's clipboard on desktop, a web host its own, the headless back-end a test's text.
+  static std::string ClipboardText() { return clipboard ? clipboard() : std::string(); }
+  static void SetClipboardSource(std::function<std::string()> source) { clipboard = std::move(source); }
 
   static void Reset();
 
@@ -53,6 +68,8 @@ class Input {
   static inline bool pendingDown[static_cast<int>(Key::Count)] = {};
   static inline bool pendingUp[static_cast<int>(Key::Count)] = {};
   static inline std::vector<PointerInput> pointerQueue;
-  static inline std::string text, frameText;
+  static inline std::vector<TextEdit> edits, frameEdits;
+  static inline bool ctrlLive = false;  // a control key is down right now, not as of the frame's start
+  static inline std::function<std::string()> clipboard;
   static inline Vector2 mouse;
 };

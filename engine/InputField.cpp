@@ -18,6 +18,14 @@ std::string Cut(const std::string& value, int limit) {
   }
   return out;
 }
+
+std::string WithoutLast(const std::string& value) {
+  auto cps = Utf8::Decode(value);
+  if (!cps.empty()) cps.pop_back();
+  std::string out;
+  for (uint32_t cp : cps) Utf8::Append(out, cp);
+  return out;
+}
 }  // namespace
 
 void InputField::SetTextWithoutNotify(const std::string& value) {
@@ -58,13 +66,14 @@ void InputField::OnPointerDown(const PointerEvent&) { ActivateInputField(); }
 
 void InputField::Update() {
   if (!IsFocused()) return;
+  // Each edit in turn, cut to the limit after each, so what comes after an erase still fits.
   std::string next = text;
-  if (!Input::TypedText().empty()) next += Input::TypedText();
-  if (Input::GetKeyDown(Key::Backspace) && !next.empty()) {
-    auto cps = Utf8::Decode(next);
-    cps.pop_back();
-    next.clear();
-    for (uint32_t cp : cps) Utf8::Append(next, cp);
+  for (const TextEdit& edit : Input::TextEdits()) {
+    switch (edit.kind) {
+      case TextEdit::Kind::Type: next = Cut(next + edit.text, characterLimit); break;
+      case TextEdit::Kind::Paste: next = Cut(next + Input::ClipboardText(), characterLimit); break;
+      case TextEdit::Kind::Erase: next = WithoutLast(next); break;
+    }
   }
   if (next != text) SetText(next);
   if (Input::GetKeyDown(Key::Return)) DeactivateInputField();

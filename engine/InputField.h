@@ -1,7 +1,8 @@
 #pragma once
-// Single-line text entry: a press focuses it (EventSystem::selected), typed text is appended up
-// to characterLimit characters (0: no limit; control characters dropped), Backspace removes the
-// last character, Return ends editing. The label shows the text; the placeholder shows while it
+// Single-line text entry: a press focuses it (EventSystem::selected); the frame's text edits
+// apply in order: typed and pasted (Ctrl+V) text is appended up to characterLimit characters
+// (0: no limit; control characters dropped), each Backspace, repeats included, removes the last
+// character. Return ends editing. The label shows the text; the placeholder shows while it
 // is empty. The back-end starts text input while a field is focused.
 
 #include <string>

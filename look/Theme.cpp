@@ -1,5 +1,6 @@
 #include "look/Theme.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/Log.h"
@@ -92,6 +93,34 @@ Color Theme::Legible(Color c) {
   hsv.v = std::clamp(hsv.v, 0.55f, 0.85f);
   if (hsv.s > 0.08f) hsv.s = std::max(hsv.s, 0.35f);
   return FromHsv(hsv.h, hsv.s, hsv.v, c.a);
+}
+
+float Theme::Luminance(Color c) {
+  auto linear = [](float v) { return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f); };
+  return 0.2126f * linear(c.r) + 0.7152f * linear(c.g) + 0.0722f * linear(c.b);
+}
+
+float Theme::Contrast(Color a, Color b) {
+  const float la = Luminance(a), lb = Luminance(b);
+  return (std::max(la, lb) + 0.05f) / (std::min(la, lb) + 0.05f);
+}
+
+Color Theme::LegibleOn(Color ink, std::initializer_list<Color> backgrounds, float ratio) {
+  auto worst = [&](Color c) {
+    float least = 21;
+    for (Color bg : backgrounds) least = std::min(least, Contrast(c, bg));
+    return least;
+  };
+  // Fine enough that the step past the ratio is not a visible jump.
+  constexpr int Steps = 64;
+  for (int i = 0; i <= Steps; ++i) {
+    const float k = static_cast<float>(i) / Steps;
+    const Color darker = Color::Lerp(ink, Color::Black(), k).WithAlpha(ink.a);
+    const Color lighter = Color::Lerp(ink, Color::White(), k).WithAlpha(ink.a);
+    const float dark = worst(darker), light = worst(lighter);
+    if (dark >= ratio || light >= ratio) return dark >= light ? darker : lighter;
+  }
+  return (worst(Color::Black()) >= worst(Color::White()) ? Color::Black() : Color::White()).WithAlpha(ink.a);
 }
 
 Color Theme::FromHsv(float h, float s, float v, float alpha) {

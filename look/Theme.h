@@ -1,10 +1,12 @@
 #pragma once
 // The game's palette and named visual metrics. Every interface colour comes from here, mostly as
 // one of ten three-tone sets (base, light, dark) that buttons, ribbons and plates paint their
-// faces, highlights and lips with. Constants only, plus three colour rules: SetOf (the set of
-// any colour), Legible (a ribbon-safe version of any colour) and Hex (parse a colour string).
+// faces, highlights and lips with. Constants only, plus the colour rules: SetOf (the set of any
+// colour), Legible (a ribbon-safe version of any colour), LegibleOn (an ink that reads on given
+// backgrounds) and Hex (parse a colour string).
 
 #include <array>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -76,6 +78,16 @@ inline constexpr Color TitleTop = Rgb("FFE08A");  // the gold title gradient, to
 inline constexpr Color TitleMid = Rgb("F5C24B");
 inline constexpr Color TitleBottom = Rgb("E0962A");
 
+// The game board: the intake row under the sand, its checkered rows, and the wall behind the sand.
+inline constexpr Color IntakeCell = Color::Lerp(Gold, TextLight, 0.55f);
+inline constexpr Color BoardCell = Color::Lerp(Violet, TextLight, 0.55f);
+inline constexpr Color BoardCellAlt = Color::Lerp(Violet, TextLight, 0.68f);
+inline constexpr Color SandWall = Color::Lerp(Violet, TextLight, 0.75f);
+
+// Contrast ratios that count as legible: text, and shapes (glyphs, outlines, icons). Bold display
+// text this size reads at the shape ratio where no ink reaches the text ratio.
+inline constexpr float LegibleText = 4.5f, LegibleShape = 3.f;
+
 // Signed-distance-field font resources, tried in order.
 inline constexpr std::array<std::string_view, 2> DisplayFontPaths{"Fonts/Lilita One SDF", "Fonts/Poetsen One SDF"};
 inline constexpr std::array<std::string_view, 2> BodyFontPaths{"Fonts/Poetsen One SDF", "Fonts/Lilita One SDF"};
@@ -128,6 +140,14 @@ Set SetOf(Color c);
 // c itself when it is a set's base, else c with its value held to 0.55..0.85 and a coloured
 // hue's saturation raised to at least 0.35, so white ribbon text stays readable on it.
 Color Legible(Color c);
+// Relative luminance of c (0 black .. 1 white) and the contrast ratio of two colours (1 .. 21),
+// as the web's accessibility rules measure them; alpha is ignored.
+float Luminance(Color c);
+float Contrast(Color a, Color b);
+// `ink` when it contrasts with each of `backgrounds` by at least `ratio`; else the ink moved the
+// least way toward black or white that does; else, when no mix reaches it, black or white,
+// whichever contrasts more with its worst background. Keeps the ink's alpha.
+Color LegibleOn(Color ink, std::initializer_list<Color> backgrounds, float ratio);
 // Hue (wrapped into 0..1), saturation and value in 0..1 to a colour.
 Color FromHsv(float h, float s, float v, float alpha = 1);
 

@@ -56,6 +56,10 @@ void Headless::PressKey(Key key) {
   Input::FeedKey(key, false);
 }
 
+void Headless::SetClipboard(const std::string& text) {
+  Input::SetClipboardSource([text] { return text; });
+}
+
 void Headless::Wheel(Vector2 screen, Vector2 notches) { Input::QueueWheel(screen, notches); }
 
 bool Headless::Render(std::vector<uint8_t>& rgba, std::string& error) {

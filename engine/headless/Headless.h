@@ -36,6 +36,8 @@ class Headless {
   static void KeyDown(Key key);
   static void KeyUp(Key key);
   static void PressKey(Key key);
+  // What Ctrl+V pastes from now on.
+  static void SetClipboard(const std::string& text);
   // The mouse wheel turned by `notches` (y up = away from the user) with the pointer at `screen`,
   // queued like the window back-end's wheel and routed by the next frame.
   static void Wheel(Vector2 screen, Vector2 notches);

@@ -68,6 +68,7 @@ Key KeyOf(SDL_Keycode k, bool& known) {
     case SDLK_SPACE: return Key::Space;
     case SDLK_LCTRL: case SDLK_RCTRL: return Key::Ctrl;
     case SDLK_h: return Key::H;
+    case SDLK_v: return Key::V;
     case SDLK_z: return Key::Z;
     default: known = false; return Key::Escape;
   }
@@ -112,6 +113,13 @@ void SetIcon(SDL_Window* window) {
   SDL_FreeSurface(icon);
 }
 
+std::string ClipboardText() {
+  char* text = SDL_GetClipboardText();  // "" when empty or on failure, never null
+  std::string out = text ? text : "";
+  SDL_free(text);
+  return out;
+}
+
 double Seconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
 int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
@@ -141,6 +149,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     memory.Note(now, Seconds());
   };
   SDL_StopTextInput();
+  Input::SetClipboardSource(ClipboardText);
   SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
   if (!sdl) sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
   if (!sdl) {
@@ -192,9 +201,10 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
         case SDL_KEYDOWN: case SDL_KEYUP: {
           bool known;
           const Key k = KeyOf(e.key.keysym.sym, known);
-          if (!known || e.key.repeat) break;
-          Input::FeedKey(k, e.type == SDL_KEYDOWN);
-          if (k == Key::F11 && e.type == SDL_KEYDOWN) {
+          if (!known) break;
+          // Repeats reach Input too: a held Backspace keeps erasing.
+          Input::FeedKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+          if (k == Key::F11 && e.type == SDL_KEYDOWN && !e.key.repeat) {
             const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
             SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             noteWindow();

@@ -22,9 +22,10 @@ std::vector<Resident> Table() {
       {.key = "lumi", .name = "Lumi, the library ghost",
        .inks = {{{"2B3A67", BG | FR}, {"EAF2FF", SK | CL | LT | BG2 | HT2}, {"2A1F3D", HA | DK | HT | CL2}}},
        .backdrop = B::Stars, .head = H::Ghost, .hair = S::Bob, .hat = W::Bow, .outfit = O::Buttons, .headW = 15, .headH = 17, .shoulders = 28, .seed = 1},
-      // 2: Sir Percival Clank, the ghost knight with the squeaky visor.
+      // 2: Sir Percival Clank, the ghost knight with the squeaky visor. Blue steel and a mint
+      // ghost-glow, so the knight stands apart from the lavender board as well as his wall.
       {.key = "percy", .name = "Sir Percival, the ghost knight",
-       .inks = {{{"4A4466", BG | FR}, {"AEB8CC", HT | CL}, {"D8EEFF", SK | LT}, {"231C33", DK | CL2 | HA | BG2 | HT2}}},
+       .inks = {{{"4A4466", BG | FR}, {"8FA3BF", HT | CL}, {"C8F2E4", SK | LT}, {"231C33", DK | CL2 | HA | BG2 | HT2}}},
        .backdrop = B::Bricks, .head = H::Oval, .hair = S::None, .hat = W::Helmet, .outfit = O::Armour, .extra = X::Moustache,
        .headW = 14, .headH = 17, .shoulders = 36, .seed = 2},
       // 3: Granny Nell, the witch who cooks soup at midnight.

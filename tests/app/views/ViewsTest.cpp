@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
+
+#include "core/Balance.h"
+#include "core/Picture.h"
 
 #include "app/GameScreen.h"
 #include "app/PieceView.h"
@@ -9,7 +13,10 @@
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
+#include "engine/CanvasGroup.h"
+#include "engine/Paths.h"
 #include "engine/RawImage.h"
+#include "look/Theme.h"
 #include "tests/app/support/AppWorld.h"
 
 namespace AppTest {
@@ -20,6 +27,24 @@ int CountNamed(const Node* n, const std::string& name) {
   int count = 0;
   for (const auto& c : n->Children()) count += c->name == name ? 1 : 0;
   return count;
+}
+
+Color ColourOf(const Node* jar, const char* part) {
+  const Node* n = jar->Find(part);
+  if (!n) ADD_FAILURE() << "no " << part;
+  return n ? n->GetComponent<Image>()->color : Color::Clear();
+}
+
+// Every sand colour a shipped level gives its jars, and a few hard ones: white, black, cream,
+// pink, mid grey and the brownish grey that sits between dark and light ink.
+std::vector<std::string> JarColours() {
+  std::vector<std::string> hexes{"FFFFFF", "000000", "FFF4DC", "F7D6E0", "808080", "806860"};
+  for (int level = 1; level <= Balance::Levels; ++level) {
+    const auto text = Paths::ReadTextResource(std::string("Levels/pic_") + (level < 10 ? "0" : "") + std::to_string(level));
+    if (!text) continue;
+    for (const std::string& hex : Picture::Parse(*text).Palette) hexes.push_back(hex);
+  }
+  return hexes;
 }
 
 }  // namespace
@@ -49,6 +74,55 @@ TEST_F(ViewsTest, ThePercentageIsDarkOnALightJarAndWhiteOnADarkOne) {
   EXPECT_EQ(g->ViewOf(0)->Pct()->color, Color::White());
   EXPECT_NE(g->ViewOf(1)->Pct()->color, Color::White());
   EXPECT_LT(g->ViewOf(1)->Pct()->color.r, 0.5f);
+}
+
+TEST_F(ViewsTest, EveryJarColourKeepsItsPartsLegibleAndItsOutlineOffTheBoard) {
+  Node* board = g->ViewOf(0)->GetNode()->Parent();
+  std::vector<Color> cells;
+  for (const auto& c : board->Children())
+    if (c->name == "Cell") cells.push_back(c->GetComponent<Image>()->color);
+  ASSERT_FALSE(cells.empty());
+
+  // The hint ghost at the faintest point of its breathing, over its own jar or a cell: its dark
+  // rim or its gold frame stands out.
+  Node* probe = g->ViewOf(0)->Ghost({50, -50});
+  float faintest = 1;
+  for (int i = 0; i < 90; ++i) {
+    Frame();
+    faintest = std::min(faintest, probe->GetComponent<CanvasGroup>()->alpha);
+  }
+  auto ghostReads = [&](const Node* ghost, Color under) {
+    return std::max(Theme::Contrast(Color::Lerp(under, ColourOf(ghost, "GhostRim"), faintest), under),
+                    Theme::Contrast(Color::Lerp(under, ColourOf(ghost, "Ghost"), faintest), under)) >=
+           Theme::LegibleShape;
+  };
+
+  const Piece& jar = g->R->Board.Get(1);
+  for (const std::string& hex : JarColours()) {
+    SCOPED_TRACE(hex);
+    PieceView* view = PieceView::Create(g, board, jar, 100, Theme::Hex(hex), "Heart");
+    Node* n = view->GetNode();
+    Node* ghost = view->Ghost({50, -50});
+    const Color body = ColourOf(n, "Body"), fill = ColourOf(n, "Fill"), rim = ColourOf(n, "Rim");
+    const Color glyph = ColourOf(n, "Glyph"), pct = n->Find("Pct")->GetComponent<Label>()->color;
+    EXPECT_EQ(glyph.a, 1.f);
+    for (Color under : {body, fill}) {
+      EXPECT_GE(Theme::Contrast(pct, under), Theme::LegibleShape) << "percentage";
+      EXPECT_GE(Theme::Contrast(glyph, under), Theme::LegibleShape) << "glyph";
+    }
+    EXPECT_TRUE(ghostReads(ghost, body)) << "hint ghost on the jar";
+    for (Color cell : cells) {
+      EXPECT_GE(Theme::Contrast(rim, cell), Theme::LegibleShape) << "outline on a cell";
+      EXPECT_TRUE(ghostReads(ghost, cell)) << "hint ghost on a cell";
+    }
+    Node::DestroyImmediate(ghost);
+    Node::DestroyImmediate(n);
+  }
+}
+
+TEST_F(ViewsTest, NoJarGlyphIsALock) {
+  // The padlock marks the stones; a sealed jar shows its count.
+  for (std::string_view glyph : GameScreen::Glyphs) EXPECT_NE(glyph, "Lock");
 }
 
 TEST_F(ViewsTest, AJarFillsRowByRowFromTheBottom) {

@@ -90,4 +90,46 @@ TEST(ThemeTest, LegibleHoldsValueAndSaturation) {
   ExpectColor(mid, {0.2f, 0.6f, 0.4f, 1});
 }
 
+TEST(ThemeTest, ContrastFollowsTheAccessibilityRatio) {
+  EXPECT_NEAR(Theme::Contrast(Color::White(), Color::Black()), 21.f, 1e-3f);
+  EXPECT_NEAR(Theme::Contrast(Color::Black(), Color::White()), 21.f, 1e-3f);
+  EXPECT_FLOAT_EQ(Theme::Contrast(Theme::Gold, Theme::Gold), 1.f);
+  EXPECT_NEAR(Theme::Contrast(Theme::Rgb("777777"), Color::White()), 4.48f, 0.01f);  // the usual grey at the line
+}
+
+TEST(ThemeTest, LegibleOnMovesAnInkOnlyAsFarAsItMustAndKeepsItsAlpha) {
+  struct Case {
+    const char* what;
+    Color ink;
+    std::initializer_list<Color> backgrounds;
+    float ratio;
+  };
+  const Color cream = Theme::Parchment, navy = Theme::Rgb("2B3A67");
+  const Case cases[] = {
+      {"already legible stays", Theme::Ink, {cream}, Theme::LegibleText},
+      {"white on cream darkens", Color::White(), {cream}, Theme::LegibleText},
+      {"gold on navy lightens", Theme::Gold.WithAlpha(0.5f), {navy}, 7.f},
+      {"one ink for a light and a dark ground", Theme::Rgb("806860"), {Theme::Rgb("A6958F"), Theme::Rgb("715C55")},
+       Theme::LegibleShape},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Color out = Theme::LegibleOn(c.ink, c.backgrounds, c.ratio);
+    EXPECT_FLOAT_EQ(out.a, c.ink.a);
+    float worst = 21;
+    for (Color bg : c.backgrounds) worst = std::min(worst, Theme::Contrast(out, bg));
+    EXPECT_GE(worst, c.ratio);
+    // Half the way would not do, unless the ink needed no change.
+    const Color halfway = Color::Lerp(c.ink, out, 0.5f);
+    float worstHalfway = 21;
+    for (Color bg : c.backgrounds) worstHalfway = std::min(worstHalfway, Theme::Contrast(halfway, bg));
+    if (out != c.ink) {
+      EXPECT_LT(worstHalfway, c.ratio);
+    }
+  }
+  EXPECT_EQ(Theme::LegibleOn(Theme::Ink, {cream}, Theme::LegibleText), Theme::Ink);
+  // Nothing reaches 21 against mid grey: the better of black and white.
+  EXPECT_EQ(Theme::LegibleOn(Theme::Gold, {Theme::Rgb("808080")}, 21.f), Color::Black());
+}
+
 }  // namespace
