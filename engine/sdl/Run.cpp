@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -114,10 +117,48 @@ void SetIcon(SDL_Window* window) {
 
 double Seconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
+bool Named(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+// Opens SDL's video on the display the environment names, never on a stand-in: left to itself
+// SDL falls back to its invisible offscreen driver when the real one fails to open, and the game
+// would run on with no window. A driver chosen in SDL_VIDEODRIVER is taken as asked. Each
+// candidate is tried twice: its first opening fails now and then on a busy desktop.
+bool OpenVideo(std::string& error) {
+  if (Named("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    error = std::string("SDL video failed: ") + SDL_GetError();
+    return false;
+  }
+  std::vector<const char*> drivers;
+  if (Named("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+  if (Named("DISPLAY")) drivers.push_back("x11");
+  if (drivers.empty()) {
+    error = "no display is named (DISPLAY or WAYLAND_DISPLAY); run with --headless to play without a window";
+    return false;
+  }
+  bool open = false;
+  for (size_t i = 0; i < drivers.size() * 2 && !open; ++i) {
+    const char* driver = drivers[i / 2];
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+      const char* opened = SDL_GetCurrentVideoDriver();
+      open = opened && std::string_view(opened) == driver;
+      if (!open) SDL_Quit();
+    }
+    if (!open) error = std::string("the display's video driver (") + driver + ") did not open: " + SDL_GetError();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the video is open; later openings choose afresh
+  return open;
+}
+
 int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error(std::string("[Engine] SDL video failed: ") + SDL_GetError());
+  std::string videoError;
+  if (!OpenVideo(videoError)) {
+    Log::Error("[Engine] No window: " + videoError);
     return 1;
   }
   const WindowState start = StartState(o);

@@ -179,6 +179,22 @@ TEST_F(DesktopLoop, FocusLossPausesAndSilencesUntilFocusReturns) {
   EXPECT_EQ(seen.mixerPausedByFrame, seen.pausedByFrame);
 }
 
+// A display that does not answer: the game must not run on in SDL's invisible stand-in.
+TEST_F(DesktopLoop, ANamedDisplayThatWillNotOpenEndsTheRunWithAnError) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("WAYLAND_DISPLAY");
+  const char* display = std::getenv("DISPLAY");
+  const std::string kept = display ? display : "";
+  setenv("DISPLAY", ":987", 1);
+  const int code = Run({"--frames", "3", "--window", "270x480"});
+  if (kept.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", kept.c_str(), 1);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(seen.width, 0) << "the game never started";
+}
+
 TEST_F(DesktopLoop, AHeadlessRunLeavesTheWindowMemoryAlone) {
   ASSERT_EQ(Run({"--headless", "--frames", "8"}), 0);
   EXPECT_FALSE(fs::exists(WindowMemory::FilePath()));
