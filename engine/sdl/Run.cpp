@@ -18,11 +18,14 @@
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/WindowIcon.h"
 #include "engine/sdl/WindowMemory.h"
+#include "engine/sdl/WindowSize.h"
 #include "engine/audio/AudioDevice.h"
 
 namespace {
 
 constexpr float FixedDelta = 1.0f / 60.0f;
+// How long a window manager may take to carry out a size or full-screen change.
+constexpr double SizeSettleSeconds = 0.5;
 
 void ApplyInsets(const LaunchOptions& o) {
   Screen::insetLeft = o.insetLeft;
@@ -172,14 +175,22 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   }
   if (start.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   WindowMemory memory(start);
+  // The window's size as the window system has it (SDL's own record where it cannot be asked).
+  auto realSize = [&](int& w, int& h) {
+    if (!WindowSize::Real || !WindowSize::Real(window, w, h)) SDL_GetWindowSize(window, &w, &h);
+  };
+  // When SDL's record of the size is next held against the window system's: once a change has
+  // had time to be carried out (a window manager takes a moment to go full screen).
+  double checkAt = -1;
   // What the window shows now; the size only while it is neither full screen nor maximised, so
   // the windowed size survives both.
   auto noteWindow = [&] {
     WindowState now = memory.Latest();
     const Uint32 flags = SDL_GetWindowFlags(window);
     now.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
-    if (!now.fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) SDL_GetWindowSize(window, &now.width, &now.height);
+    if (!now.fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) realSize(now.width, now.height);
     memory.Note(now, Seconds());
+    checkAt = Seconds() + SizeSettleSeconds;
   };
   SDL_StopTextInput();
   SDL_Renderer* sdl = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -198,6 +209,21 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     int ww, wh;
     SDL_GetWindowSize(window, &ww, &wh);
     Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
+  };
+  // Where nothing carried out a full-screen request, SDL believes the window covers the display
+  // while it kept its size: back to the window as it really is, and SDL told so.
+  auto trueUp = [&] {
+    int rw = 0, rh = 0, ww = 0, wh = 0;
+    realSize(rw, rh);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (rw == ww && rh == wh) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+      Log::Warning("[Window] full screen did not happen here (no window manager?): staying in the window");
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_SetWindowSize(window, rw, rh);
+    refreshSize();
+    noteWindow();
   };
   refreshSize();
   ApplyInsets(o);
@@ -262,6 +288,10 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
       }
     }
     if (quit) break;
+    if (checkAt >= 0 && Seconds() >= checkAt) {
+      checkAt = -1;
+      trueUp();
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const float dt = static_cast<float>((now - last) / freq);
     last = now;
