@@ -111,15 +111,17 @@ class LayoutTest : public AppWorld {
     }
     for (const char* badge : {"Hint/BadgeRing", "Undo/BadgeRing"})
       if (Node* n = Need(GameSafe + "/" + badge)) boxes.emplace_back(badge, Box(n));
-    // The board and the controls clear of everything; the counters of the head-up display sit as
-    // the design places them (the wallet's corner touches the bar's end on a narrow canvas).
-    auto control = [](const std::string& name) { return name != "LevelTitle" && name != "Moves" &&
-                                                        name != "ProgressFrame" && name != "Wallet"; };
+    // The board and the controls clear of everything (a badge sits on its own button); the
+    // counters of the head-up display sit as the design places them (the wallet's corner touches
+    // the bar's end on a narrow canvas).
+    auto counter = [](const std::string& name) {
+      return name == "LevelTitle" || name == "Moves" || name == "ProgressFrame" || name == "Wallet";
+    };
     for (size_t i = 0; i < boxes.size(); ++i)
       for (size_t j = i + 1; j < boxes.size(); ++j) {
         const std::string& a = boxes[i].first;
         const std::string& b = boxes[j].first;
-        if (b.rfind(a + "/", 0) == 0 || !(control(a) || control(b))) continue;  // a badge on its own button
+        if (b.rfind(a + "/", 0) == 0 || (counter(a) && counter(b))) continue;
         EXPECT_FALSE(Overlap(boxes[i].second, boxes[j].second)) << a << " over " << b;
       }
     for (const char* button : {"Pause", "Hint", "Undo", "Restart"}) {
