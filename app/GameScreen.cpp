@@ -121,9 +121,7 @@ float GameScreen::CellFor(float safeHeight, int rows) {
 void GameScreen::Layout() {
   Node* root = GetNode();
   Scenery::Build(root, false);
-  Node* safe = Ui::Rect("Safe", root);
-  safe->Stretch();
-  Ui::FitSafeArea(safe);
+  Node* safe = ScreenKit::SafeRoot(root);
 
   // Sized from the safe area, not the whole canvas: a notch and a home bar take their share, so
   // the board never runs over the item bar.
