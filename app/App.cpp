@@ -123,15 +123,6 @@ void App::Build() {
   camera->farClipPlane = 50;
   cam = camera;
 
-  const float a = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 0.5625f;
-  if (a > 0.5625f) {
-    CanvasHeight = 1920;
-    CanvasWidth = a * 1920;
-  } else {
-    CanvasHeight = a > 0 ? 1080 / a : 1920;
-    CanvasWidth = 1080;
-  }
-
   Node* canvasNode = Node::Create("Canvas", root);
   canvasNode->layer = 5;
   auto* canvas = canvasNode->AddComponent<Canvas>();
@@ -140,7 +131,8 @@ void App::Build() {
   auto* scaler = canvasNode->AddComponent<CanvasScaler>();
   scaler->uiScaleMode = CanvasScaler::ScaleMode::ScaleWithScreenSize;
   scaler->referenceResolution = {1080, 1920};
-  scaler->matchWidthOrHeight = a > 0.5625f ? 1.f : 0.f;
+  this->scaler = scaler;
+  FitCanvas();
 
   Node* s = Ui::Rect("Screens", canvasNode);
   s->Stretch();
@@ -158,6 +150,41 @@ void App::Build() {
   Toast::InstallCoinToast();
   StoreCatalogService::LoadLocal();
   Sfx::Init(root);
+}
+
+// ---- Canvas ----
+
+App::Surface App::SurfaceNow() {
+  return {Screen::width, Screen::height, Screen::insetLeft, Screen::insetBottom, Screen::insetRight, Screen::insetTop};
+}
+
+void App::FitCanvas() {
+  surface = SurfaceNow();
+  const float a = Screen::height > 0 ? static_cast<float>(Screen::width) / static_cast<float>(Screen::height) : 0.5625f;
+  if (a > 0.5625f) {
+    CanvasHeight = 1920;
+    CanvasWidth = a * 1920;
+  } else {
+    CanvasHeight = a > 0 ? 1080 / a : 1920;
+    CanvasWidth = 1080;
+  }
+  if (CanvasScaler* s = scaler.Get()) s->matchWidthOrHeight = a > 0.5625f ? 1.f : 0.f;
+}
+
+void App::Relayout() {
+  FitCanvas();
+  // Every safe-area root of the screen and of the dialogs; the screen then redoes what it sized
+  // from the canvas, and the dialogs fit their frames again.
+  std::vector<Node*> open{screens.Get()};
+  while (!open.empty()) {
+    Node* n = open.back();
+    open.pop_back();
+    if (!n) continue;
+    if (n->name == "Safe") Ui::FitSafeArea(n);
+    for (const auto& child : n->Children()) open.push_back(child.get());
+  }
+  if (auto* screen = dynamic_cast<AppScreen*>(Current())) screen->Relayout();
+  Modal::FitAll();
 }
 
 // ---- Screens ----
@@ -334,6 +361,8 @@ void App::ShowEpilogue() {
 // ---- Back key and host notices ----
 
 void App::Update() {
+  // The window was resized, turned or went full screen: everything as if it had started so.
+  if (!(SurfaceNow() == surface)) Relayout();
   if (Input::BackPressed()) Back();
   Shortcuts::Poll(*this);
 }

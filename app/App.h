@@ -16,6 +16,7 @@
 #include "story/Story.h"
 
 class Camera;
+class CanvasScaler;
 class GameScreen;
 class Node;
 
@@ -24,6 +25,9 @@ class App : public Component {
   static inline App* I = nullptr;
   static inline int BackHandledFrame = -1;
   static constexpr float RefWidth = 1080;
+  // The canvas in reference units by the aspect rule: 1920 high when wider than 9:16, else
+  // 1080 wide. Kept up to date when the window changes size (then every screen and dialog is
+  // laid out again).
   static inline float CanvasWidth = 1080;
   static inline float CanvasHeight = 1920;
 
@@ -63,7 +67,19 @@ class App : public Component {
   static void Reset();
 
  private:
+  // The surface the layout was made for: its size in pixels and the safe-area insets.
+  struct Surface {
+    int width = 0, height = 0;
+    float left = 0, bottom = 0, right = 0, top = 0;
+    bool operator==(const Surface&) const = default;
+  };
+  static Surface SurfaceNow();
+
   void Build();
+  // Canvas size and the scaler's match rule for the surface now.
+  void FitCanvas();
+  // The canvas, the safe areas, the current screen and the open dialogs for the surface now.
+  void Relayout();
   void Back();
   template <class T> T* Show(const std::string& name);
   void Clear();
@@ -73,4 +89,6 @@ class App : public Component {
   Ref<Component> current;
   Ref<Node> screens, modals;
   Ref<Camera> cam;
+  Ref<CanvasScaler> scaler;
+  Surface surface;
 };

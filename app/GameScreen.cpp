@@ -14,11 +14,13 @@
 #include "app/PieceView.h"
 #include "app/SandView.h"
 #include "app/Scenery.h"
+#include "app/ScreenKit.h"
 #include "app/fx/Fx.h"
 #include "core/Balance.h"
 #include "core/Errors.h"
 #include "engine/Button.h"
 #include "engine/CanvasGroup.h"
+#include "engine/EventSystem.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
 #include "engine/Node.h"
@@ -102,20 +104,36 @@ Vector3 GameScreen::CellWorld(int x, int y) const {
 }
 
 void GameScreen::Build() {
+  Layout();
+  if (Level == 1 && moves.empty()) ShowTutorial();
+  bool sealed = false;
+  for (const Piece& jar : R->Board.Pieces) sealed = sealed || jar.Frozen();
+  if (!SaveManager::Data().seenSealTip && sealed) {
+    SaveManager::Data().seenSealTip = true;
+    SaveManager::Save("tip");
+    ShowSealTip();
+  }
+}
+
+float GameScreen::CellFor(float safeHeight, int rows) {
+  return std::min((safeHeight - HudHeight - 230 - 40) / (rows + 6), 150.f);
+}
+
+void GameScreen::Layout() {
   Node* root = GetNode();
   Scenery::Build(root, false);
-  Node* safe = Ui::Rect("Safe", root);
-  safe->Stretch();
-  Ui::FitSafeArea(safe);
+  Node* safe = ScreenKit::SafeRoot(root);
 
+  // Sized from the safe area, not the whole canvas: a notch and a home bar take their share, so
+  // the board never runs over the item bar.
   const int rows = R->Board.Rows;
-  cell = std::min((App::CanvasHeight - 190 - 230 - 40) / (rows + 6), 150.f);
+  cell = CellFor(safe->Size().y, rows);
   const float W = Balance::Cols * cell, B = rows * cell;
 
   Node* card = Ui::Plate(safe, "Card", Theme::Ruby, 0.95f, false);
-  Ui::Place(card, {0.5f, 1}, {0, -190 - (W + B) / 2}, {W + 44, W + B + 44});
+  Ui::Place(card, {0.5f, 1}, {0, -HudHeight - (W + B) / 2}, {W + 44, W + B + 44});
   Node* p = Ui::Rect("Play", safe);
-  Ui::Place(p, {0.5f, 1}, {0, -190 - (W + B) / 2 + 5}, {W, W + B});
+  Ui::Place(p, {0.5f, 1}, {0, -HudHeight - (W + B) / 2 + 5}, {W, W + B});
   play = p;
 
   Ui::Place(Ui::Img(p, "SandBg", Ui::White(), Theme::SandWall), {0.5f, 0.5f}, {0, B / 2}, {W, W});
@@ -170,14 +188,33 @@ void GameScreen::Build() {
   p->SetAsLastSibling();
   RefreshCounts();
   UpdateHud();
+}
 
-  if (Level == 1 && moves.empty()) ShowTutorial();
-  bool sealed = false;
-  for (const Piece& jar : bd.Pieces) sealed = sealed || jar.Frozen();
-  if (!SaveManager::Data().seenSealTip && sealed) {
-    SaveManager::Data().seenSealTip = true;
-    SaveManager::Save("tip");
-    ShowSealTip();
+void GameScreen::Relayout() {
+  if (!R) return;
+  // What is on show besides the round: the tips, Pip's hint, a jar under the finger.
+  const bool hadTutorial = tutorial.Alive();
+  const bool hadSealTip = play && play.Get()->Find("IceTip");
+  const int held = dragging ? dragging.Get()->Id() : -1;
+  const std::optional<Step> shownHint = hintShown;
+  const float oldCell = cell;
+  Ref<Node> oldBoard = boardRt;
+  ScreenKit::Clear(GetNode());
+  views.clear();
+  hintMark.Reset();
+  tutorial.Reset();
+  dragging.Reset();
+  Layout();
+  if (hadTutorial) ShowTutorial();
+  if (hadSealTip) ShowSealTip();
+  if (shownHint) MarkHint(*shownHint);
+  if (PieceView* v = held >= 0 ? ViewOf(held) : nullptr) {
+    dragging = v;
+    grabOffset = grabOffset * (cell / oldCell);
+    const int cols = R->Board.Cols;
+    v->Lift(true);
+    v->Follow(CellPos(dragTarget % cols, dragTarget / cols), CellPos(dragTarget % cols, dragTarget / cols));
+    if (Node* b = oldBoard.Get()) EventSystem::Retarget(b, boardRt.Get());
   }
 }
 
@@ -829,10 +866,15 @@ void GameScreen::SpendHint(const Step& s) {
   if (!Inventory::TrySpend(ItemIds::Hint, 1, "hint")) return;
   Sfx::Play("hint");
   ClearHint();
+  MarkHint(s);
+}
+
+void GameScreen::MarkHint(const Step& s) {
   PieceView* v = ViewOf(s.Piece);
   if (!v) return;
   v->Pulse(true);
   hintMark = v->Ghost(CellPos(s.X, s.Y));
+  hintShown = s;
 }
 
 void GameScreen::ClearHint() {
@@ -843,4 +885,5 @@ void GameScreen::ClearHint() {
     Node::Destroy(m);
   }
   hintMark.Reset();
+  hintShown.reset();
 }

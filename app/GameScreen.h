@@ -44,6 +44,11 @@ class GameScreen : public AppScreen {
   static constexpr int HintBudget = 160;
   // The item buttons' top edge above the safe area's bottom (centres at 120, 170 high).
   static constexpr float ItemBarTop = 205;
+  // The head-up display's depth below the safe area's top; the board card starts there.
+  static constexpr float HudHeight = 190;
+  // The board's cell for a safe area `safeHeight` canvas units high: the sand square and the
+  // board (rows + 6 cells) fill what the head-up display, the item bar and the margins leave.
+  static float CellFor(float safeHeight, int rows);
 
   static const std::array<Color, 2> ItemColors;
   static const std::array<std::string_view, 2> ItemIcons;
@@ -121,6 +126,7 @@ class GameScreen : public AppScreen {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  void Relayout() override;
 
  private:
   struct HintSlot {
@@ -129,7 +135,10 @@ class GameScreen : public AppScreen {
     std::optional<Step> result;  // written before ready, read after seeing it
   };
 
+  // Lays the level out and shows the first-time tips.
   void Build();
+  // Everything on the screen, sized from the safe area now.
+  void Layout();
   void BuildHud(Node* safe);
   void BuildItemBar(Node* safe);
   void ShowTutorial();
@@ -149,6 +158,8 @@ class GameScreen : public AppScreen {
   void Win();
   void StuckCheck();
   void SpendHint(const Step& s);
+  // Shows a hint's move: the jar pulses, a ghost waits on its cell.
+  void MarkHint(const Step& s);
   void ClearHint();
   void UpdateHud();
   bool AnyJarGliding() const;
@@ -181,6 +192,7 @@ class GameScreen : public AppScreen {
   std::array<Ref<Node>, 2> itemButtons;
   Ref<Label> walletCoins;
   Ref<Node> hintMark;
+  std::optional<Step> hintShown;
   Ref<Node> tutorial;
   std::shared_ptr<HintSlot> hint = std::make_shared<HintSlot>();
   Ref<PieceView> dragging;

@@ -91,6 +91,12 @@ void HomeScreen::Start() {
   Refresh();
 }
 
+void HomeScreen::Relayout() {
+  if (!wallet.Get()) return;  // not built yet: Start builds at the size of then
+  ScreenKit::Clear(GetNode());
+  Start();
+}
+
 void HomeScreen::BuildStage(Node* safe, bool all, int level) {
   // The part of the canvas inside the safe area: on a phone with a notch the stage gives up the
   // insets, so the frame never runs into the level ribbon below it.

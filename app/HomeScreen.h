@@ -24,6 +24,8 @@ class HomeScreen : public AppScreen {
   void OnEnable() override;
   void OnDisable() override;
   void OnDestroy() override;
+  // Built again from scratch: the home screen keeps nothing but its layout.
+  void Relayout() override;
 
   // The wallet and the level ribbon from the save; nothing before the screen is built.
   void Refresh();

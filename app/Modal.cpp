@@ -42,7 +42,45 @@ Modal* Modal::Open(const std::string& title, Color accent, Vector2 size, bool di
   }
   Fx::PopIn(body);
   stack.push_back(modal);
+  modal->Fit();
   return modal;
+}
+
+void Modal::Fit() {
+  Node* root = GetNode();
+  Node* b = body.Get();
+  Node* layer = root ? root->Parent() : nullptr;
+  if (!b || !layer) return;
+  const Vector2 S = layer->Size();
+  Vector2 lo{0, 0}, hi{1, 1};
+  Ui::SafeAnchors(lo, hi);
+  const Vector2 safeMin{lo.x * S.x + Margin, lo.y * S.y + Margin}, safeMax{hi.x * S.x - Margin, hi.y * S.y - Margin};
+  // The frame: the body and everything hung on its edges (the ribbon over the top, the close
+  // button on the corner), in the body's units from its centre.
+  const Vector2 half = b->sizeDelta / 2;
+  Vector2 fMin = -half, fMax = half;
+  for (const auto& child : b->Children()) {
+    if (!(child->anchorMin == child->anchorMax)) continue;  // stretched parts stay inside
+    const ::Rect r = child->GetRect();
+    const Vector2 at = Vector2::Scale(child->anchorMin, b->sizeDelta) - half + child->anchoredPosition;
+    fMin = {std::min(fMin.x, at.x + r.xMin()), std::min(fMin.y, at.y + r.yMin())};
+    fMax = {std::max(fMax.x, at.x + r.xMax()), std::max(fMax.y, at.y + r.yMax())};
+  }
+  const Vector2 room = safeMax - safeMin, need = fMax - fMin;
+  const float k = std::min({1.f, room.x / std::max(need.x, 1.f), room.y / std::max(need.y, 1.f)});
+  // The root (stretched over the layer, pivot at its centre) scales by k and moves so the frame's
+  // centre lands on the safe area's; the dim still covers the whole layer.
+  const Vector2 t = (safeMin + safeMax) / 2 - S / 2 - (fMin + fMax) / 2 * k;
+  root->localScale = {k, k, 1};
+  root->Stretch(t.x, t.y, -t.x, -t.y);
+  if (Image* d = dim.Get())
+    d->GetNode()->Stretch((-t.x - S.x / 2) / k + S.x / 2, (-t.y - S.y / 2) / k + S.y / 2,
+                          -((S.x / 2 - t.x) / k - S.x / 2), -((S.y / 2 - t.y) / k - S.y / 2));
+}
+
+void Modal::FitAll() {
+  for (auto& r : stack)
+    if (Modal* m = r.Get()) m->Fit();
 }
 
 Modal* Modal::Top() {

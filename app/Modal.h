@@ -22,6 +22,10 @@ class Modal : public Component {
   static size_t Count();
   // Removes every dialog at once; their OnDispose runs, their OnClose never does.
   static void CloseAll();
+  // Fits every open dialog's frame into the safe area again (the window changed size).
+  static void FitAll();
+  // Canvas units kept clear between a frame and the safe area's edges.
+  static constexpr float Margin = 12;
 
   // The back key: closes when dismissable.
   void Back();
@@ -40,6 +44,9 @@ class Modal : public Component {
 
  private:
   void Dispose();
+  // Centres the frame (the body with its ribbon and close button) in the safe area, scaled down
+  // when it would not fit there.
+  void Fit();
   static inline std::vector<Ref<Modal>> stack;
   Ref<Node> body;
   Ref<Image> dim;

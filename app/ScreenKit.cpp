@@ -1,6 +1,9 @@
 #include "app/ScreenKit.h"
 
+#include <vector>
+
 #include "engine/Node.h"
+#include "engine/tween/NodeTweens.h"
 #include "look/Ui.h"
 
 namespace ScreenKit {
@@ -10,6 +13,17 @@ Node* SafeRoot(Node* screen) {
   safe->Stretch();
   Ui::FitSafeArea(safe);
   return safe;
+}
+
+void Clear(Node* screen) {
+  std::vector<Node*> built;
+  for (const auto& child : screen->Children()) built.push_back(child.get());
+  for (Node* n : built) {
+    KillTweensInChildren(n);
+    n->SetActive(false);
+    n->SetParent(nullptr);
+    Node::Destroy(n);
+  }
 }
 
 Node* NamedButton(Node* parent, const std::string& name, const std::string& label, Color accent, float font,

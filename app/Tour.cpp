@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "engine/LaunchOptions.h"
 #include "engine/Node.h"
 #include "engine/Paths.h"
+#include "engine/Screen.h"
 #include "online/GiftCodePanel.h"
 #include "save/Inventory.h"
 #include "save/SaveManager.h"
@@ -117,8 +119,50 @@ bool PlayTo(size_t moves) {
 }  // namespace
 
 const std::vector<Tour::Aspect>& Tour::Aspects() {
-  static const std::vector<Aspect> aspects = {{"09x16", 1080, 1920}, {"09x19.5", 1080, 2340}, {"03x04", 1440, 1920}};
+  static const std::vector<Aspect> aspects = {{"09x16", 1080, 1920},
+                                              {"09x19.5", 1080, 2340},
+                                              {"03x04", 1440, 1920},
+                                              {"09x16_notch60-90", 1080, 1920, 90, 60},
+                                              {"09x19.5_notch110", 1080, 2340, 110, 110},
+                                              {"16x09", 1920, 1080}};
   return aspects;
+}
+
+const Tour::Aspect* Tour::Find(const std::string& name) {
+  for (const auto& a : Aspects())
+    if (name == a.name) return &a;
+  return nullptr;
+}
+
+namespace {
+
+std::string Pixels(float v) { return std::to_string(static_cast<int>(std::lround(v))); }
+
+bool AnyInset(const LaunchOptions& o) { return o.insetLeft || o.insetBottom || o.insetRight || o.insetTop; }
+
+}  // namespace
+
+std::vector<std::string> Tour::ShapeArgs(const std::string& exe, const Plan& plan, const LaunchOptions& options,
+                                         const Aspect& a) {
+  const bool own = a.insetBottom || a.insetTop;
+  if (own && AnyInset(options)) return {};
+  const std::string inset = own ? "0," + Pixels(a.insetBottom) + ",0," + Pixels(a.insetTop)
+                                : Pixels(options.insetLeft) + "," + Pixels(options.insetBottom) + "," +
+                                      Pixels(options.insetRight) + "," + Pixels(options.insetTop);
+  std::vector<std::string> argv = {exe,          "--headless", "--window", std::to_string(a.width) + "x" + std::to_string(a.height),
+                                   "--safe-inset", inset,        "--tour",   plan.dir,
+                                   "--tour-aspect", a.name};
+  if (plan.half) argv.push_back("--tour-half");
+  return argv;
+}
+
+std::string Tour::Prefix() const {
+  const Aspect* a = Find(plan.aspect);
+  const bool own = a && Screen::insetLeft == 0 && Screen::insetRight == 0 && Screen::insetBottom == a->insetBottom &&
+                   Screen::insetTop == a->insetTop;
+  if (own) return plan.aspect;
+  return plan.aspect + "_inset" + Pixels(Screen::insetLeft) + "-" + Pixels(Screen::insetBottom) + "-" +
+         Pixels(Screen::insetRight) + "-" + Pixels(Screen::insetTop);
 }
 
 bool Tour::Parse(std::vector<std::string>& args, Plan& plan, std::string& error) {
@@ -138,21 +182,23 @@ bool Tour::Parse(std::vector<std::string>& args, Plan& plan, std::string& error)
     }
   }
   args = std::move(others);
-  if (!plan.aspect.empty()) {
-    bool known = false;
-    for (const auto& a : Aspects()) known = known || plan.aspect == a.name;
-    if (!known || plan.dir.empty()) {
-      error = "--tour-aspect needs --tour and one of 09x16, 09x19.5, 03x04";
-      return false;
-    }
+  if (!plan.aspect.empty() && (!Find(plan.aspect) || plan.dir.empty())) {
+    error = "--tour-aspect needs --tour and one of";
+    for (const auto& a : Aspects()) error += std::string(" ") + a.name;
+    return false;
   }
   return true;
 }
 
 std::string Tour::Usage() {
-  return "  --tour DIR           a PNG of every screen and dialog at 9:16, 9:19.5 and 3:4 into DIR\n"
+  std::string names;
+  for (const auto& a : Aspects()) names += std::string(names.empty() ? "" : ", ") + a.name;
+  return "  --tour DIR           a PNG of every screen and dialog into DIR: phones at 9:16 and 9:19.5, a 3:4\n"
+         "                       tablet, notched phones and a landscape window; with --safe-inset, the\n"
+         "                       shapes without a notch of their own with that inset\n"
          "  --tour-half          with --tour: the pictures at half size\n"
-         "  --tour-aspect NAME   with --tour: one shape only (09x16, 09x19.5 or 03x04), headless\n";
+         "  --tour-aspect NAME   with --tour: one shape only, headless (" +
+         names + ")\n";
 }
 
 std::vector<uint8_t> Tour::Halve(const std::vector<uint8_t>& rgba, int& width, int& height) {
@@ -172,7 +218,7 @@ std::vector<uint8_t> Tour::Halve(const std::vector<uint8_t>& rgba, int& width, i
   return out;
 }
 
-int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions&) {
+int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions& options) {
   std::error_code ec;
   std::filesystem::create_directories(plan.dir, ec);
   if (ec) {
@@ -189,13 +235,13 @@ int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions&
   int code = 0;
   std::random_device seed;
   for (const Aspect& a : Aspects()) {
+    std::vector<std::string> argv = ShapeArgs(exe, plan, options, a);
+    if (argv.empty()) continue;
     // Each shape on a fresh save of its own, never the player's.
     const auto data = std::filesystem::temp_directory_path(ec) / ("moonlit-jars-tour-" + std::to_string(seed() % 1000000));
     std::filesystem::create_directories(data, ec);
-    const std::string window = std::to_string(a.width) + "x" + std::to_string(a.height);
-    std::vector<std::string> argv = {exe, "--headless", "--window", window, "--data-dir", data.string(),
-                                     "--tour", plan.dir, "--tour-aspect", a.name};
-    if (plan.half) argv.push_back("--tour-half");
+    argv.insert(argv.end(), {"--data-dir", data.string()});
+    const std::string window = argv[3];
     std::vector<char*> cargv;
     for (auto& s : argv) cargv.push_back(s.data());
     cargv.push_back(nullptr);
@@ -224,7 +270,7 @@ Tour* Tour::Add(Node* host, const Plan& plan) {
 int Tour::Result() { return failures == 0 ? 0 : 1; }
 
 void Tour::Take(const std::string& name) {
-  const std::string path = plan.dir + "/" + plan.aspect + "_" + name + ".png";
+  const std::string path = plan.dir + "/" + Prefix() + "_" + name + ".png";
   std::string error;
   if (!Capture || !Capture(path, error)) {
     std::fprintf(stderr, "moonlit-jars: %s: %s\n", path.c_str(), Capture ? error.c_str() : "no renderer");

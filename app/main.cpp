@@ -1,10 +1,9 @@
 // moonlit-jars: the game. `moonlit-jars --help` lists every option.
 //
-// Without a display (no DISPLAY or WAYLAND_DISPLAY, or SDL has no real video device) a window
-// would be invisible and run forever: the game says so and plays itself headless instead,
-// printing each level it wins and leaving pictures of the home screen, a level and its reward.
-#include <SDL.h>
-
+// Without a display (no DISPLAY or WAYLAND_DISPLAY) a window would be invisible and run forever:
+// the game says so and plays itself headless instead, printing each level it wins and leaving
+// pictures of the home screen, a level and its reward. With a display named, it opens a window
+// there or exits with an error saying why.
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -69,17 +68,12 @@ std::filesystem::path FreshFolder(const std::string& stem) {
   return {};
 }
 
-// Whether a real window can be shown: a display server is named and SDL opens a video driver
-// other than its offscreen or dummy stand-ins.
-bool DisplayAvailable() {
+// Whether a display is named to show a window on. Opening it is the window loop's job: a real
+// window there, or a clear error; never SDL's invisible stand-in.
+bool DisplayNamed() {
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  if ((!x || !*x) && (!wayland || !*wayland)) return false;
-  if (SDL_VideoInit(nullptr) != 0) return false;
-  const char* driver = SDL_GetCurrentVideoDriver();
-  const bool real = driver && std::string_view(driver) != "offscreen" && std::string_view(driver) != "dummy";
-  SDL_VideoQuit();
-  return real;
+  return (x && *x) || (wayland && *wayland);
 }
 
 }  // namespace
@@ -109,7 +103,7 @@ int main(int argc, char** argv) {
   }
   if (!tour.dir.empty() && tour.aspect.empty()) return Tour::RunAll(argv[0], tour, options);
 
-  if (!options.headless && !plan.road && tour.dir.empty() && !DisplayAvailable()) {
+  if (!options.headless && !plan.road && tour.dir.empty() && !DisplayNamed()) {
     options.headless = true;
     if (!args.empty() || plan.level != 0) {
       // Another run was asked for (a drill, one level): the same run, without a window; a level

@@ -79,10 +79,6 @@ void Engine::Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect,
   Rect rect;
   Matrix2D world;
   Node::PlaceUnder(n, parentWorld, parentRect, isCanvasRoot, rect, world);
-  if (rect.size() != n.lastSize) {
-    n.lastSize = rect.size();
-    resized.push_back(&n);
-  }
   bool hasClip = false, hideGraphic = false;
   const Mask* mask = nullptr;
   for (const auto& c : n.Components()) {
@@ -370,25 +366,47 @@ void Engine::Step(float unscaledDelta) {
   inFrame = false;
 }
 
+void Engine::NoteSizes(Node& n, const Matrix2D& parentWorld, const Rect& parentRect, bool isCanvasRoot) {
+  if (!n.ActiveInHierarchy()) return;
+  Rect rect;
+  Matrix2D world;
+  Node::PlaceUnder(n, parentWorld, parentRect, isCanvasRoot, rect, world);
+  if (rect.size() != n.lastSize) {
+    n.lastSize = rect.size();
+    resized.push_back(&n);
+  }
+  for (size_t i = 0; i < n.Children().size(); ++i) NoteSizes(*n.Children()[i], world, rect, false);
+}
+
+void Engine::Layout() {
+  // A notice may resize or add nodes (a button reshaping its face): settle those too, within a
+  // few rounds, so the frame never draws a stale shape.
+  for (int round = 0; round < MaxLayoutRounds; ++round) {
+    resized.clear();
+    for (Canvas* canvas : Canvas::Sorted()) NoteSizes(*canvas->GetNode(), {}, {}, true);
+    if (resized.empty()) return;
+    auto changed = std::move(resized);
+    resized.clear();
+    for (auto& r : changed) {
+      Node* n = r.Get();
+      if (!n) continue;
+      std::vector<Ref<Component>> comps;
+      for (auto& c : n->Components()) comps.push_back(c.get());
+      for (auto& cr : comps)
+        if (Component* c = cr.Get(); c && c->IsActiveAndEnabled()) c->OnRectSizeChanged();
+    }
+  }
+}
+
 void Engine::BuildDrawList() {
+  Layout();
   drawList.Clear();
   drawList.width = Screen::width;
   drawList.height = Screen::height;
   if (Camera* cam = Camera::Main()) drawList.clearColor = cam->backgroundColor;
-  resized.clear();
   for (Canvas* canvas : Canvas::Sorted()) {
     Node& n = *canvas->GetNode();
     Visit(n, {}, {}, 1, {}, canvas->ScaleFactor(), drawList, true);
-  }
-  auto changed = std::move(resized);
-  resized.clear();
-  for (auto& r : changed) {
-    Node* n = r.Get();
-    if (!n) continue;
-    std::vector<Ref<Component>> comps;
-    for (auto& c : n->Components()) comps.push_back(c.get());
-    for (auto& cr : comps)
-      if (Component* c = cr.Get(); c && c->IsActiveAndEnabled()) c->OnRectSizeChanged();
   }
 }
 

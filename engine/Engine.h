@@ -7,7 +7,8 @@
 //   5. Tweens::Update(deltaTime, unscaledDeltaTime), then AudioDevice::Update (headless mixing)
 //   6. LateUpdate
 //   7. destroy: nodes and components marked by Destroy get OnDisable/OnDestroy and are freed
-//   8. layout: rects of every canvas, size-change notices; then the draw list is built
+//   8. layout: rects of every canvas and size-change notices, repeated while the notices change
+//      sizes (at most MaxLayoutRounds rounds); then the draw list is built from the settled layout
 // Back-ends call Step once per displayed frame; tests and bots call it with a fixed delta.
 
 #include <functional>
@@ -29,6 +30,8 @@ class Engine {
   static const DrawList& LastDrawList() { return drawList; }
   // Layout and draw list of the current state without advancing time.
   static void BuildDrawList();
+  // Rounds of size-change notices one layout may take before it draws what it has.
+  static constexpr int MaxLayoutRounds = 4;
 
   // Scene roots in creation order.
   static std::vector<Node*> Roots();
@@ -71,6 +74,9 @@ class Engine {
   static void SyncEnabled(Component* c);
   static void ApplyMask(DrawList& list, size_t firstVertex, size_t firstIndex, const Image& shape,
                         const Matrix2D& worldToMask, const Rect& maskRect, float pixelScale);
+  // Step 8's layout: size-change notices until the sizes settle.
+  static void Layout();
+  static void NoteSizes(Node& n, const Matrix2D& parentWorld, const Rect& parentRect, bool isCanvasRoot);
   static void Visit(Node& n, const Matrix2D& parentWorld, const Rect& parentRect, float alpha, ClipRect clip,
                     float pixelScale, DrawList& list, bool isCanvasRoot);
   static inline DrawList drawList;

@@ -166,6 +166,13 @@ Node* EventSystem::Pressed(int id) {
   return it == pointers.end() ? nullptr : it->second.press.Get();
 }
 
+void EventSystem::Retarget(const Node* from, Node* to) {
+  for (auto& [id, p] : pointers) {
+    if (p.press.Get() == from) p.press = to;
+    if (p.drag.Get() == from) p.drag = to;
+  }
+}
+
 void EventSystem::Reset() {
   pointers.clear();
   selected.Reset();

@@ -44,6 +44,8 @@ class EventSystem {
   static Graphic* Raycast(Vector2 screen);
   // The node a pointer is pressing now, or null.
   static Node* Pressed(int pointerId = 0);
+  // Pointers pressing or dragging `from` go on with `to` (a layout rebuilt under the finger).
+  static void Retarget(const Node* from, Node* to);
   // The node with keyboard focus (an input field), or null.
   static inline Ref<Node> selected;
 

@@ -57,12 +57,23 @@ void Ui::AtNode(Node* n, Vector2 anchor, Vector2 pos) {
   n->anchoredPosition = pos;
 }
 
-void Ui::FitSafeArea(Node* node) {
-  if (Screen::width <= 0 || Screen::height <= 0) return;
-  const ::Rect safe = Screen::SafeArea();
+bool Ui::SafeAnchors(Vector2& min, Vector2& max) {
+  if (Screen::width <= 0 || Screen::height <= 0) return false;
+  ::Rect safe = Screen::SafeArea();
+  const float column = std::min(safe.width, WidestSafeAspect * safe.height);
+  safe.x += (safe.width - column) / 2;
+  safe.width = column;
   const float w = static_cast<float>(Screen::width), h = static_cast<float>(Screen::height);
-  node->anchorMin = {safe.x / w, safe.y / h};
-  node->anchorMax = {safe.xMax() / w, safe.yMax() / h};
+  min = {safe.x / w, safe.y / h};
+  max = {safe.xMax() / w, safe.yMax() / h};
+  return true;
+}
+
+void Ui::FitSafeArea(Node* node) {
+  Vector2 min, max;
+  if (!SafeAnchors(min, max)) return;
+  node->anchorMin = min;
+  node->anchorMax = max;
   node->SetOffsetMin({0, 0});
   node->SetOffsetMax({0, 0});
 }

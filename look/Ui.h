@@ -49,7 +49,13 @@ class Ui {
     NodeOf(c)->Stretch(inset, inset, inset, inset);
     return c;
   }
-  // Anchors from the device's safe area as fractions of the screen; nothing on an empty screen.
+  // The game is portrait: on a wider screen (a landscape desktop window) its safe area is the
+  // centred column of the device's safe area at most this wide for its height.
+  static constexpr float WidestSafeAspect = 0.75f;
+  // The safe area as fractions of the screen (min and max corners); false on an empty screen.
+  static bool SafeAnchors(Vector2& min, Vector2& max);
+  // Anchors from the safe area as fractions of the screen, zero offsets; nothing on an empty
+  // screen.
   static void FitSafeArea(Node* node);
   // A clipped "Viewport" over `area` holding "Content" (top-anchored, full width, contentHeight
   // high), which is returned; `area` scrolls it vertically.

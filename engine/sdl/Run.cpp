@@ -3,7 +3,10 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
@@ -15,11 +18,14 @@
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/WindowIcon.h"
 #include "engine/sdl/WindowMemory.h"
+#include "engine/sdl/WindowSize.h"
 #include "engine/audio/AudioDevice.h"
 
 namespace {
 
 constexpr float FixedDelta = 1.0f / 60.0f;
+// How long a window manager may take to carry out a size or full-screen change.
+constexpr double SizeSettleSeconds = 0.5;
 
 void ApplyInsets(const LaunchOptions& o) {
   Screen::insetLeft = o.insetLeft;
@@ -122,10 +128,48 @@ std::string ClipboardText() {
 
 double Seconds() { return static_cast<double>(SDL_GetTicks64()) / 1000.0; }
 
+bool Named(const char* variable) {
+  const char* v = std::getenv(variable);
+  return v && *v;
+}
+
+// Opens SDL's video on the display the environment names, never on a stand-in: left to itself
+// SDL falls back to its invisible offscreen driver when the real one fails to open, and the game
+// would run on with no window. A driver chosen in SDL_VIDEODRIVER is taken as asked. Each
+// candidate is tried twice: its first opening fails now and then on a busy desktop.
+bool OpenVideo(std::string& error) {
+  if (Named("SDL_VIDEODRIVER")) {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) return true;
+    error = std::string("SDL video failed: ") + SDL_GetError();
+    return false;
+  }
+  std::vector<const char*> drivers;
+  if (Named("WAYLAND_DISPLAY")) drivers.push_back("wayland");
+  if (Named("DISPLAY")) drivers.push_back("x11");
+  if (drivers.empty()) {
+    error = "no display is named (DISPLAY or WAYLAND_DISPLAY); run with --headless to play without a window";
+    return false;
+  }
+  bool open = false;
+  for (size_t i = 0; i < drivers.size() * 2 && !open; ++i) {
+    const char* driver = drivers[i / 2];
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0) {
+      const char* opened = SDL_GetCurrentVideoDriver();
+      open = opened && std::string_view(opened) == driver;
+      if (!open) SDL_Quit();
+    }
+    if (!open) error = std::string("the display's video driver (") + driver + ") did not open: " + SDL_GetError();
+  }
+  SDL_ResetHint(SDL_HINT_VIDEODRIVER);  // the video is open; later openings choose afresh
+  return open;
+}
+
 int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptions&)>& launch) {
   SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-    Log::Error(std::string("[Engine] SDL video failed: ") + SDL_GetError());
+  std::string videoError;
+  if (!OpenVideo(videoError)) {
+    Log::Error("[Engine] No window: " + videoError);
     return 1;
   }
   const WindowState start = StartState(o);
@@ -139,14 +183,22 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
   }
   if (start.fullscreen) SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
   WindowMemory memory(start);
+  // The window's size as the window system has it (SDL's own record where it cannot be asked).
+  auto realSize = [&](int& w, int& h) {
+    if (!WindowSize::Real || !WindowSize::Real(window, w, h)) SDL_GetWindowSize(window, &w, &h);
+  };
+  // When SDL's record of the size is next held against the window system's: once a change has
+  // had time to be carried out (a window manager takes a moment to go full screen).
+  double checkAt = -1;
   // What the window shows now; the size only while it is neither full screen nor maximised, so
   // the windowed size survives both.
   auto noteWindow = [&] {
     WindowState now = memory.Latest();
     const Uint32 flags = SDL_GetWindowFlags(window);
     now.fullscreen = (flags & SDL_WINDOW_FULLSCREEN) != 0;
-    if (!now.fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) SDL_GetWindowSize(window, &now.width, &now.height);
+    if (!now.fullscreen && !(flags & SDL_WINDOW_MAXIMIZED)) realSize(now.width, now.height);
     memory.Note(now, Seconds());
+    checkAt = Seconds() + SizeSettleSeconds;
   };
   SDL_StopTextInput();
   Input::SetClipboardSource(ClipboardText);
@@ -166,6 +218,21 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
     int ww, wh;
     SDL_GetWindowSize(window, &ww, &wh);
     Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
+  };
+  // Where nothing carried out a full-screen request, SDL believes the window covers the display
+  // while it kept its size: back to the window as it really is, and SDL told so.
+  auto trueUp = [&] {
+    int rw = 0, rh = 0, ww = 0, wh = 0;
+    realSize(rw, rh);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (rw == ww && rh == wh) return;
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) {
+      Log::Warning("[Window] full screen did not happen here (no window manager?): staying in the window");
+      SDL_SetWindowFullscreen(window, 0);
+    }
+    SDL_SetWindowSize(window, rw, rh);
+    refreshSize();
+    noteWindow();
   };
   refreshSize();
   ApplyInsets(o);
@@ -231,6 +298,10 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
       }
     }
     if (quit) break;
+    if (checkAt >= 0 && Seconds() >= checkAt) {
+      checkAt = -1;
+      trueUp();
+    }
     const Uint64 now = SDL_GetPerformanceCounter();
     const float dt = static_cast<float>((now - last) / freq);
     last = now;

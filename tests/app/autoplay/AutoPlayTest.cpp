@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "app/Tour.h"
+#include "engine/LaunchOptions.h"
 #include "engine/Paths.h"
+#include "engine/Screen.h"
 #include "story/Story.h"
 #include "tests/app/support/TempFolder.h"
 
@@ -240,4 +242,38 @@ TEST(Tour, HalvingAveragesEachSquareOfFour) {
   EXPECT_EQ(w, 2);
   EXPECT_EQ(h, 1);
   EXPECT_EQ(half, (std::vector<uint8_t>{26, 27, 28, 255, 6, 11, 16, 255}));
+}
+
+// The whole tour's --safe-inset reaches every shape's run; the notched shapes bring their own.
+TEST(Tour, EveryShapeRunsWithItsSafeInset) {
+  Tour::Plan plan;
+  plan.dir = "shots";
+  LaunchOptions plain, notched;
+  notched.insetBottom = 90;
+  notched.insetTop = 60;
+  auto inset = [](const std::vector<std::string>& argv) {
+    for (size_t i = 0; i + 1 < argv.size(); ++i)
+      if (argv[i] == "--safe-inset") return argv[i + 1];
+    return std::string("none");
+  };
+  const Tour::Aspect* phone = Tour::Find("09x16");
+  const Tour::Aspect* notch = Tour::Find("09x19.5_notch110");
+  const Tour::Aspect* landscape = Tour::Find("16x09");
+  ASSERT_TRUE(phone && notch && landscape);
+  EXPECT_EQ(inset(Tour::ShapeArgs("game", plan, plain, *phone)), "0,0,0,0");
+  EXPECT_EQ(inset(Tour::ShapeArgs("game", plan, plain, *notch)), "0,110,0,110");
+  EXPECT_EQ(inset(Tour::ShapeArgs("game", plan, notched, *phone)), "0,90,0,60");
+  EXPECT_EQ(inset(Tour::ShapeArgs("game", plan, notched, *landscape)), "0,90,0,60");
+  EXPECT_TRUE(Tour::ShapeArgs("game", plan, notched, *notch).empty()) << "its own notch is not the one asked for";
+  EXPECT_EQ(Tour::ShapeArgs("game", plan, plain, *landscape)[3], "1920x1080");
+  // The pictures say which inset they show when it is not the shape's own.
+  Tour run;
+  run.plan.aspect = "09x16";
+  EXPECT_EQ(run.Prefix(), "09x16");
+  Screen::insetBottom = 90;
+  Screen::insetTop = 60;
+  EXPECT_EQ(run.Prefix(), "09x16_inset0-90-0-60");
+  run.plan.aspect = "09x16_notch60-90";
+  EXPECT_EQ(run.Prefix(), "09x16_notch60-90");
+  Screen::Reset();
 }

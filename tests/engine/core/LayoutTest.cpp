@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/Canvas.h"
+#include "engine/DrawList.h"
 #include "engine/Engine.h"
+#include "engine/Image.h"
 #include "engine/Node.h"
 #include "engine/Screen.h"
 #include "engine/headless/Headless.h"
@@ -150,3 +152,38 @@ TEST_F(Layout, CanvasesDrawBySortingOrder) {
 }
 
 }  // namespace
+
+// A shape that follows its size (a round button's face): red when wide, blue otherwise.
+struct Shape : Component {
+  void OnRectSizeChanged() override {
+    const Vector2 s = GetNode()->Size();
+    GetComponent<Image>()->color = s.x > s.y ? Color{1, 0, 0, 1} : Color{0, 0, 1, 1};
+  }
+};
+
+TEST_F(Layout, AFrameDrawsTheShapeOfItsOwnSize) {
+  struct Case {
+    const char* what;
+    bool resize;  // false: a node made this frame
+  };
+  for (const Case c : {Case{"a new node", false}, Case{"a resized node", true}}) {
+    SCOPED_TRACE(c.what);
+    Headless::Start(540, 960);
+    Node* canvas = MakeCanvas();
+    Node* n = Node::Create("Face", canvas);
+    n->sizeDelta = c.resize ? Vector2{100, 200} : Vector2{200, 100};
+    n->AddComponent<Image>()->color = Color{0, 1, 0, 1};
+    n->AddComponent<Shape>();
+    if (c.resize) {
+      Headless::Step();
+      n->sizeDelta = {200, 100};
+    }
+    Headless::Step();
+    const DrawList& list = Engine::LastDrawList();
+    ASSERT_FALSE(list.vertices.empty());
+    const DrawVertex& v = list.vertices.back();
+    EXPECT_EQ(v.r, 255);
+    EXPECT_EQ(v.g, 0);
+    EXPECT_EQ(v.b, 0);
+  }
+}

@@ -24,6 +24,7 @@
 #include "engine/sdl/Run.h"
 #include "engine/sdl/WindowIcon.h"
 #include "engine/sdl/WindowMemory.h"
+#include "engine/sdl/WindowSize.h"
 
 namespace {
 
@@ -177,6 +178,58 @@ TEST_F(DesktopLoop, FocusLossPausesAndSilencesUntilFocusReturns) {
   ASSERT_EQ(seen.pausedByFrame.size(), 8u);
   EXPECT_EQ(seen.pausedByFrame, (std::vector<bool>{false, false, false, true, true, false, false, false}));
   EXPECT_EQ(seen.mixerPausedByFrame, seen.pausedByFrame);
+}
+
+// A display that does not answer: the game must not run on in SDL's invisible stand-in.
+TEST_F(DesktopLoop, ANamedDisplayThatWillNotOpenEndsTheRunWithAnError) {
+  unsetenv("SDL_VIDEODRIVER");
+  unsetenv("WAYLAND_DISPLAY");
+  const char* display = std::getenv("DISPLAY");
+  const std::string kept = display ? display : "";
+  setenv("DISPLAY", ":987", 1);
+  const int code = Run({"--frames", "3", "--window", "270x480"});
+  if (kept.empty())
+    unsetenv("DISPLAY");
+  else
+    setenv("DISPLAY", kept.c_str(), 1);
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(seen.width, 0) << "the game never started";
+}
+
+// A window system that ignores a full-screen request (an X server without a window manager):
+// the window keeps its size, and so do the frames drawn into it and the size remembered.
+TEST_F(DesktopLoop, AFullScreenRequestNobodyCarriesOutLeavesTheWindowAsItIs) {
+  const auto ask = WindowSize::Real;
+  WindowSize::Real = [](SDL_Window*, int& w, int& h) {
+    w = 270;
+    h = 480;
+    return true;
+  };
+  static bool settled;
+  settled = false;
+  struct Probe : Component {
+    void Update() override {
+      if (Time::frameCount == 2) {
+        Push(KeyEvent(SDL_KEYDOWN, SDLK_F11));
+        Push(KeyEvent(SDL_KEYUP, SDLK_F11));
+      }
+      SDL_Window* w = GameWindow();
+      if (Time::frameCount > 4 && w && !(SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN) && Screen::width == 270 &&
+          Screen::height == 480) {
+        settled = true;
+        Application::Quit();
+      }
+      SDL_Delay(1);  // the window loop's own clock decides when to look again
+    }
+  };
+  std::vector<const char*> argv{"game", "--data-dir", dir.c_str(), "--window", "270x480", "--frames", "3000"};
+  const int code = SdlRun::Run(static_cast<int>(argv.size()), argv.data(), [](const LaunchOptions&) {
+    Node::Create("Probe")->AddComponent<Probe>();
+  });
+  WindowSize::Real = ask;
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(settled) << "the frame went back to the window's own size";
+  EXPECT_EQ(WindowMemory::Load(), (WindowState{270, 480, false}));
 }
 
 TEST_F(DesktopLoop, AHeadlessRunLeavesTheWindowMemoryAlone) {
