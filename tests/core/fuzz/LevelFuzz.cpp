@@ -26,9 +26,13 @@ void Play(const LevelData& level) {
     Round r = Round::FromLevel(level, picture);
     for (const Step& s : level.Solution) {
       if (s.Piece < 0 || s.Piece >= static_cast<int32_t>(r.Board.Pieces.size())) continue;
+      // A step off the board is skipped before its cell index is formed: far-off coordinates
+      // would overflow it.
+      if (s.X < 0 || s.X >= r.Board.Cols || s.Y < 0 || s.Y >= r.Board.Rows) continue;
+      const int32_t target = s.X + s.Y * r.Board.Cols;
       Piece& p = r.Board.Get(s.Piece);
       for (int32_t at : r.Board.Reachable(p)) {
-        if (at == s.X + s.Y * r.Board.Cols && s.X >= 0 && s.X < r.Board.Cols) {
+        if (at == target) {
           r.WouldDrain(p, s.X, s.Y);
           r.Board.Move(p, s.X, s.Y);
           break;
