@@ -1,6 +1,7 @@
 #include "core/LevelData.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/Balance.h"
 #include "core/Errors.h"
@@ -134,7 +135,7 @@ double LevelData::Metric(std::string_view metrics, std::string_view key) {
     const std::string_view number = token.substr(key.size() + 1);
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size()) {
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
       throw FormatError("metric " + std::string(key) + " is not a number: '" + std::string(number) + "'");
     }
     return value;

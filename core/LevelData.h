@@ -35,6 +35,6 @@ class LevelData {
   // The short number format "0.###" of the metrics.
   static std::string F(double value);
   // The number of the first "key=" token of a metrics text; 0 when the key is missing.
-  // A value that is not a number throws FormatError.
+  // A value that is not a finite number throws FormatError.
   static double Metric(std::string_view metrics, std::string_view key);
 };

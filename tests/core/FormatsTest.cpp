@@ -190,6 +190,8 @@ TEST(LevelData, MalformedLinesSayWhatIsWrong) {
   EXPECT_EQ(ParseError("piece 1 0 1 10 0,0 F\n", false), "piece seal is not an integer: ''");
   EXPECT_EQ(ParseError("solution 0:1\n", false), "step is not jar:x,y: '0:1'");
   EXPECT_THROW(LevelData::Metric("score=7.x", "score"), FormatError);
+  EXPECT_THROW(LevelData::Metric("score=nan", "score"), FormatError);
+  EXPECT_THROW(LevelData::Metric("score=inf", "score"), FormatError);
 }
 
 // Numbers far outside any board would overflow the model's sums later; the reader stops them.
