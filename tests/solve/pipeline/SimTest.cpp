@@ -266,6 +266,7 @@ TEST(LevelPipeCli, ExitStatus) {
       {"--curve-end x verify", 2},
       {"--curve-end -5 verify", 2},
       {"--level-dir " + empty + " verify", 1},
+      {"move-stats --levels 3 --write --level-dir " + empty, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(RunPipe(c.args), c.status) << c.args;
 }
