@@ -17,8 +17,8 @@ struct CommandSpec {
 
 // Options of the steps that every selection ends with: pools from the candidates, the curve,
 // the level files and the report, then the move limits on all workers.
-const std::vector<std::string_view> Selection{"--level-dir",       "--candidate-dir",   "--report",
-                                              "--curve-end",       "--stats-playouts",  "--workers"};
+const std::vector<std::string_view> Selection{"--level-dir", "--candidate-dir",  "--report",
+                                              "--curve-end", "--stats-playouts", "--workers"};
 
 std::vector<std::string_view> AndSelection(std::vector<std::string_view> own) {
   own.insert(own.end(), Selection.begin(), Selection.end());
@@ -57,10 +57,10 @@ const std::vector<CommandSpec>& Commands() {
 }
 
 const std::vector<std::string_view> Flags{"--write"};
-const std::vector<std::string_view> Valued{"--workers", "--candidates", "--playouts",  "--offset",
-                                           "--from",    "--to",         "--levels",    "--seeds",
-                                           "--stats-playouts", "--level-dir", "--candidate-dir", "--report",
-                                           "--out",     "--curve-end"};
+const std::vector<std::string_view> Valued{"--workers",   "--candidates",     "--playouts",  "--offset",
+                                           "--from",      "--to",             "--levels",    "--seeds",
+                                           "--level-dir", "--candidate-dir",  "--report",    "--out",
+                                           "--curve-end", "--stats-playouts"};
 
 bool Contains(const std::vector<std::string_view>& list, std::string_view word) {
   return std::find(list.begin(), list.end(), word) != list.end();
