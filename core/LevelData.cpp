@@ -1,6 +1,7 @@
 #include "core/LevelData.h"
 
 #include <charconv>
+#include <cmath>
 
 #include "core/Balance.h"
 #include "core/Errors.h"
@@ -11,6 +12,22 @@ namespace {
 
 using Text::Tokens;
 
+// Bounds that keep all later arithmetic on a level in range; no real level comes near them. A
+// jar's anchor and offsets lie within the largest board, a board holds at most one jar per cell,
+// a capacity is positive and at most the whole heap of sand, and a seal cannot outlast the
+// other jars.
+constexpr int32_t MaxJars = Balance::Cols * Balance::MaxRows;
+constexpr int32_t MaxCap = Balance::SandW * Balance::SandH;
+
+int32_t ParseWithin(std::string_view text, const std::string& what, int32_t low, int32_t high) {
+  const int32_t v = Numbers::ParseInt(text, what);
+  if (v < low || v > high) {
+    throw FormatError(what + " " + std::to_string(v) + " lies outside " + std::to_string(low) + ".." +
+                      std::to_string(high));
+  }
+  return v;
+}
+
 Piece ParsePiece(std::string_view value) {
   const auto t = Tokens(value, ' ');
   if (t.size() < 5) {
@@ -18,9 +35,9 @@ Piece ParsePiece(std::string_view value) {
   }
   Piece p;
   p.Color = Numbers::ParseInt(t[0], "piece colour");
-  p.X = Numbers::ParseInt(t[1], "piece x");
-  p.Y = Numbers::ParseInt(t[2], "piece y");
-  p.Cap = Numbers::ParseInt(t[3], "piece capacity");
+  p.X = ParseWithin(t[1], "piece x", 0, Balance::Cols - 1);
+  p.Y = ParseWithin(t[2], "piece y", 0, Balance::MaxRows - 1);
+  p.Cap = ParseWithin(t[3], "piece capacity", 1, MaxCap);
   std::vector<int32_t> dx, dy;
   for (std::string_view cell : Tokens(t[4], ';')) {
     const size_t comma = cell.find(',');
@@ -30,9 +47,13 @@ Piece ParsePiece(std::string_view value) {
     if (dx.back() < 0 || dy.back() < 0) {
       throw FormatError("piece cell offsets must be 0 or more: '" + std::string(cell) + "'");
     }
+    if (dx.back() >= Balance::Cols || dy.back() >= Balance::MaxRows) {
+      throw FormatError("piece cell '" + std::string(cell) + "' lies outside the " + std::to_string(Balance::Cols) +
+                        " x " + std::to_string(Balance::MaxRows) + " board");
+    }
   }
   p.SetShape(std::move(dx), std::move(dy));
-  if (t.size() > 5 && t[5].front() == 'F') p.Lock = Numbers::ParseInt(t[5].substr(1), "piece seal");
+  if (t.size() > 5 && t[5].front() == 'F') p.Lock = ParseWithin(t[5].substr(1), "piece seal", 0, MaxJars - 1);
   return p;
 }
 
@@ -62,6 +83,10 @@ LevelData LevelData::Parse(std::string_view raw) {
     } else if (key == "stones") {
       for (std::string_view t : Tokens(value, ' ')) d.Stones.push_back(Numbers::ParseInt(t, "stone"));
     } else if (key == "piece") {
+      if (d.Pieces.size() == MaxJars) {
+        throw FormatError("more than " + std::to_string(MaxJars) + " jars: a board of " +
+                          std::to_string(Balance::Cols) + " x " + std::to_string(Balance::MaxRows) + " holds no more");
+      }
       d.Pieces.push_back(ParsePiece(value));
     } else if (key == "solution") {
       for (std::string_view t : Tokens(value, ' ')) d.Solution.push_back(Step::Parse(t));
@@ -110,7 +135,7 @@ double LevelData::Metric(std::string_view metrics, std::string_view key) {
     const std::string_view number = token.substr(key.size() + 1);
     double value = 0;
     const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-    if (error != std::errc() || end != number.data() + number.size()) {
+    if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
       throw FormatError("metric " + std::string(key) + " is not a number: '" + std::string(number) + "'");
     }
     return value;

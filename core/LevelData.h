@@ -2,8 +2,10 @@
 // A level file: the board's rows, stones and jars, a known solution, an optional move limit and
 // the generator's metrics. Parse reads the keyword lines (unknown keywords are skipped, a
 // repeated single value takes the later one, list keywords accumulate); Serialize writes the
-// canonical form. Parse checks the form, not consistency (jars inside the board, capacities
-// against the sand): that is the verifier's job. Malformed text throws FormatError.
+// canonical form. Parse checks the form and bounds the numbers that later sums work with (jar
+// anchors and offsets within the largest board, capacities from 1 to the whole heap, seals,
+// at most one jar per cell), not consistency (jars inside this board, capacities against the
+// sand): that is the verifier's job. Malformed text throws FormatError.
 
 #include <cstdint>
 #include <string>
@@ -33,6 +35,6 @@ class LevelData {
   // The short number format "0.###" of the metrics.
   static std::string F(double value);
   // The number of the first "key=" token of a metrics text; 0 when the key is missing.
-  // A value that is not a number throws FormatError.
+  // A value that is not a finite number throws FormatError.
   static double Metric(std::string_view metrics, std::string_view key);
 };

@@ -10,6 +10,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -93,6 +94,15 @@ std::string ReplaceScore(const std::string& metrics, double score) {
   return std::regex_replace(metrics, pattern, "score=" + F(score), std::regex_constants::format_first_only);
 }
 
+// A metric that counts something, as an integer; a value no count can have is as bad as text.
+int32_t CountMetric(const std::string& metrics, const std::string& key) {
+  const double value = Sim::Metric(metrics, key);
+  if (!(value >= 0 && value <= std::numeric_limits<int32_t>::max())) {
+    throw FormatError("metric " + key + " is not a count: '" + F(value) + "'");
+  }
+  return static_cast<int32_t>(value);
+}
+
 // A pool: the level's candidates (and optionally its shipped file), duplicates dropped,
 // rescored against the picture, sorted by score ascending.
 std::vector<LevelGen::Result> Pool(int32_t level, const Picture& picture, bool withShipped, bool verify) {
@@ -108,14 +118,14 @@ std::vector<LevelGen::Result> Pool(int32_t level, const Picture& picture, bool w
     LevelGen::Result r;
     try {
       r.Data = LevelData::Parse(*text);
+      r.Macro = CountMetric(r.Data.Metrics, "macro");
+      r.Dead = Sim::Metric(r.Data.Metrics, "dead");
     } catch (const std::exception& e) {
       Sim::Print("skipping " + file.string() + ": " + e.what());
       continue;
     }
     if (verify && !LevelGen::Verify(r.Data, picture).empty()) continue;
     r.Solution = r.Data.Solution;
-    r.Macro = static_cast<int32_t>(Sim::Metric(r.Data.Metrics, "macro"));
-    r.Dead = Sim::Metric(r.Data.Metrics, "dead");
     r.Score = LevelGen::Score(picture.K, static_cast<int32_t>(r.Data.Pieces.size()),
                               static_cast<int32_t>(r.Data.Stones.size()), r.Data.Rows, r.Dead, r.Macro,
                               static_cast<int32_t>(r.Solution.size()), Frozen(r.Data));

@@ -38,8 +38,12 @@ if [ -z "$BIN" ] || [ ! -x "$BIN" ]; then
   exit 2
 fi
 
-pipe() { "$BIN" --workers "$WORKERS" --curve-end "$CURVE_END" "$@"; }
-settings="--candidates $CANDIDATES --playouts $PLAYOUTS --offset $OFFSET"
+pipe() { "$BIN" "$@"; }
+# Each command takes only its own options: the selections the curve's end and the workers,
+# generation its settings as well, the move limits the workers.
+select="--workers $WORKERS --curve-end $CURVE_END"
+settings="--candidates $CANDIDATES --playouts $PLAYOUTS --offset $OFFSET $select"
+limits="--workers $WORKERS --playouts 12 --write"
 
 # Levels left without a candidate, or with fewer than POOL_MIN (the eight-colour levels 13-15
 # with jars of up to five cells, mostly), get up to three more rounds of generation, each with
@@ -58,16 +62,18 @@ more_candidates() {
       ../../Assets/Resources/Levels/select_report.txt 2>/dev/null | paste -sd, -)
     [ -n "$small" ] || return 0
     echo "run.sh: levels $small have no or few candidates; generating more (round $round)"
+    # shellcheck disable=SC2086
     pipe bake-levels "$small" --candidates $((CANDIDATES * 4)) --playouts "$PLAYOUTS" \
-      --offset $((OFFSET + 9 * CANDIDATES + 36 * CANDIDATES * (round - 1))) || true
+      --offset $((OFFSET + 9 * CANDIDATES + 36 * CANDIDATES * (round - 1))) $select || true
   done
 }
 
 # The third arc (levels 34-50) rises from Balance::ThirdTermFloor; if no rising curve fits its
 # pools, the straight curve's picks stay.
 third_arc() {
-  if pipe select-third; then
-    pipe move-stats --playouts 12 --from 34 --to 50 --write
+  if pipe select-third --curve-end "$CURVE_END"; then
+    # shellcheck disable=SC2086
+    pipe move-stats $limits --from 34 --to 50
   else
     echo "run.sh: select-third found no rising curve; levels 34-50 keep the straight curve's picks"
   fi
@@ -93,15 +99,18 @@ case "$mode" in
     third_arc
     pipe verify ;;
   select)
-    pipe select-curve "$@" || true
+    # shellcheck disable=SC2086
+    pipe select-curve $select "$@" || true
     third_arc
     pipe verify ;;
   third)
-    pipe select-third "$@"
-    pipe move-stats --playouts 12 --from 34 --to 50 --write
+    pipe select-third --curve-end "$CURVE_END" "$@"
+    # shellcheck disable=SC2086
+    pipe move-stats $limits --from 34 --to 50
     pipe verify ;;
   limits)
-    pipe move-stats --playouts 12 --from 1 --to 50 --write "$@"
+    # shellcheck disable=SC2086
+    pipe move-stats $limits --from 1 --to 50 "$@"
     pipe verify ;;
   verify)
     pipe verify "$@" ;;

@@ -190,6 +190,37 @@ TEST(LevelData, MalformedLinesSayWhatIsWrong) {
   EXPECT_EQ(ParseError("piece 1 0 1 10 0,0 F\n", false), "piece seal is not an integer: ''");
   EXPECT_EQ(ParseError("solution 0:1\n", false), "step is not jar:x,y: '0:1'");
   EXPECT_THROW(LevelData::Metric("score=7.x", "score"), FormatError);
+  EXPECT_THROW(LevelData::Metric("score=nan", "score"), FormatError);
+  EXPECT_THROW(LevelData::Metric("score=inf", "score"), FormatError);
+}
+
+// Numbers far outside any board would overflow the model's sums later; the reader stops them.
+TEST(LevelData, AbsurdNumbersAreRejectedWithTheirBounds) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"piece 1 0 1 10 2147483647,0\n", "piece cell '2147483647,0' lies outside the 6 x 7 board"},
+      {"piece 1 0 1 10 0,0;0,7\n", "piece cell '0,7' lies outside the 6 x 7 board"},
+      {"piece 1 0 1 -2147483648 0,0\n", "piece capacity -2147483648 lies outside 1..8100"},
+      {"piece 1 0 1 0 0,0\n", "piece capacity 0 lies outside 1..8100"},
+      {"piece 1 0 1 8101 0,0\n", "piece capacity 8101 lies outside 1..8100"},
+      {"piece 1 2147483647 1 10 0,0\n", "piece x 2147483647 lies outside 0..5"},
+      {"piece 1 0 -2147483648 10 0,0\n", "piece y -2147483648 lies outside 0..6"},
+      {"piece 1 0 1 10 0,0 F2147483647\n", "piece seal 2147483647 lies outside 0..41"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ParseError(c.text, false), c.error) << c.text;
+
+  std::string full;
+  for (int i = 0; i < 42; ++i) full += "piece 1 0 1 10 0,0\n";
+  EXPECT_EQ(LevelData::Parse(full).Pieces.size(), 42u);
+  EXPECT_EQ(ParseError((full + "piece 1 0 1 10 0,0\n").c_str(), false),
+            "more than 42 jars: a board of 6 x 7 holds no more");
+  // The largest values the bounds allow still parse.
+  const LevelData edge = LevelData::Parse("piece 9 5 6 8100 5,6 F41\n");
+  EXPECT_EQ(edge.Pieces[0].Cap, 8100);
+  EXPECT_EQ(edge.Pieces[0].Lock, 41);
 }
 
 TEST(LevelData, ShortNumbers) {

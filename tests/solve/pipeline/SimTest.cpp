@@ -123,6 +123,40 @@ TEST_F(SimTest, SelectCurveWritesLevelsThatVerify) {
   EXPECT_EQ(bytes.substr(1, 3), "PNG");
 }
 
+// A candidate whose metrics cannot be read is skipped and named; the rest of the pool (here the
+// shipped level 1) is still selected and written.
+TEST_F(SimTest, SelectCurveSkipsCandidatesWithBadMetrics) {
+  const fs::path shipped = fs::path(MJ_SOURCE_ROOT) / "Assets/Resources/Levels";
+  fs::create_directories(Sim::LevelDir);
+  fs::create_directories(Sim::CandidateDir);
+  fs::copy_file(shipped / "pic_01.txt", fs::path(Sim::LevelDir) / "pic_01.txt");
+  fs::copy_file(shipped / "level_01.txt", fs::path(Sim::LevelDir) / "level_01.txt");
+  const LevelData level = LevelData::Parse(*PipeFiles::Read(shipped / "level_01.txt"));
+  const struct {
+    const char* metrics;
+    const char* error;
+  } bad[] = {
+      {"score=50 moves=3 macro=3 dead=x pieces=2", "metric dead is not a number: 'x'"},
+      {"score=50 moves=3 macro=1e300 dead=0 pieces=2", "metric macro is not a count: '"},
+      {"score=50 moves=3 macro=3 dead=nan pieces=2", "metric dead is not a number: 'nan'"},
+  };
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    LevelData d = level;
+    d.Metrics = bad[i].metrics;
+    PipeFiles::Write(fs::path(Sim::CandidateDir) / ("01_" + std::to_string(i) + ".txt"), d.Serialize());
+  }
+  Sim::CurveStart = Sim::CurveEnd = 50.0;
+  EXPECT_EQ(Sim::SelectCurve({1}), 0) << out.str();
+  for (size_t i = 0; i < std::size(bad); ++i) {
+    const std::string skipped = "skipping " + (fs::path(Sim::CandidateDir) / ("01_" + std::to_string(i) + ".txt")).string() +
+                                ": " + bad[i].error;
+    EXPECT_NE(out.str().find(skipped), std::string::npos) << skipped << "\n" << out.str();
+  }
+  EXPECT_NE(PipeFiles::Read(Sim::ReportFile).value_or("").find("\n    1 "), std::string::npos);
+  EXPECT_EQ(LevelData::Parse(*PipeFiles::Read(fs::path(Sim::LevelDir) / "level_01.txt")).Solution.size(),
+            level.Solution.size());
+}
+
 TEST_F(SimTest, CurveCanEndWhereTheThirdArcStarts) {
   Sim::CurveStart = 50.0;
   Sim::CurveMeetsThird = true;
@@ -232,6 +266,7 @@ TEST(LevelPipeCli, ExitStatus) {
       {"--curve-end x verify", 2},
       {"--curve-end -5 verify", 2},
       {"--level-dir " + empty + " verify", 1},
+      {"move-stats --levels 3 --write --level-dir " + empty, 2},
   };
   for (const Case& c : cases) EXPECT_EQ(RunPipe(c.args), c.status) << c.args;
 }
