@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <limits>
 #include <random>
-#include <thread>
 
 #include "app/App.h"
 #include "app/AppUtil.h"
@@ -52,6 +51,17 @@ std::string TwoDigits(int n) {
   return buf;
 }
 
+// The same jars in the same places with the same fills and seals over the same sand: what a stuck
+// verdict was reached for.
+bool SamePosition(const Round& a, const Round& b) {
+  if (a.Board.Occ != b.Board.Occ || a.Sand.C != b.Sand.C || a.Board.Pieces.size() != b.Board.Pieces.size()) return false;
+  for (size_t i = 0; i < a.Board.Pieces.size(); ++i) {
+    const Piece& p = a.Board.Pieces[i];
+    const Piece& q = b.Board.Pieces[i];
+    if (p.X != q.X || p.Y != q.Y || p.Fill != q.Fill || p.Alive != q.Alive || p.Lock != q.Lock) return false;
+  }
+  return true;
+}
 
 
 }  // namespace
@@ -204,6 +214,7 @@ void GameScreen::Relayout() {
   hintMark.Reset();
   tutorial.Reset();
   dragging.Reset();
+  drainMarks.Reset();
   Layout();
   if (hadTutorial) ShowTutorial();
   if (hadSealTip) ShowSealTip();
@@ -215,6 +226,7 @@ void GameScreen::Relayout() {
     v->Lift(true);
     v->Follow(CellPos(dragTarget % cols, dragTarget / cols), CellPos(dragTarget % cols, dragTarget / cols));
     if (Node* b = oldBoard.Get()) EventSystem::Retarget(b, boardRt.Get());
+    ShowDrainMarks();
   }
 }
 
@@ -414,8 +426,6 @@ int GameScreen::MovesLeft() const { return moveLimit + extraMoves - static_cast<
 bool GameScreen::Busy() const { return Finished || Modal::Top() != nullptr; }
 
 bool GameScreen::Settled() const { return TurboSteps >= 1 ? idleFor > 0 : idleFor > 0.3f; }
-
-bool GameScreen::HintRunning() const { return hint->running.load(std::memory_order_seq_cst); }
 
 PieceView* GameScreen::ViewOf(int id) const {
   auto it = views.find(id);
@@ -633,19 +643,16 @@ void GameScreen::Update() {
     } else if (MovesLeft() < 1 && !outShown && idleFor > 0.5f && !dragging && !Modal::Top()) {
       outShown = true;
       Modals::OutOfMoves(this);
-    } else if (checkStuck && idleFor > 0.4f && !dragging && !Modal::Top()) {
-      // Held while a dialog is open (the check would skip and the position never be looked at
-      // again); it runs once the dialog has gone.
-      checkStuck = false;
+    } else if (!dragging && !Modal::Top()) {
+      // Held while a dialog is open or a jar is held (a due check would skip and the position
+      // never be looked at again, a verdict waits in its slot); it goes on once they have gone.
       StuckCheck();
     }
   }
   for (auto& [id, ref] : views)
     if (PieceView* v = ref.Get()) v->Sync();
   UpdateHud();
-  if (!paused && hint->ready.load(std::memory_order_seq_cst)) {
-    std::optional<Step> result = hint->result;
-    hint->ready.store(false, std::memory_order_seq_cst);
+  if (std::optional<Step> result; !paused && hintJob.Take(result)) {
     if (!result) {
       Notify::Toast(Story::PipUi("hint_none", "No way forward from here. Try Rewind!"), "hint");
       Sfx::Play("deny");
@@ -751,13 +758,26 @@ void GameScreen::Win() {
 }
 
 void GameScreen::StuckCheck() {
-  if (Finished || stuckShown || Modal::Top()) return;
-  Solver solver;
-  solver.MaxStates = StuckStates;
-  if (solver.Candidates(*R).empty()) {
-    stuckShown = true;
-    Modals::Stuck(this);
+  if (Finished || Modal::Top()) return;
+  if (DrainSearch::Outcome verdict; stuckJob.Take(verdict)) {
+    const bool current = stuckPosition && SamePosition(*stuckPosition, *R);
+    stuckPosition.reset();
+    // Only a search that has looked at every arrangement may call the player stuck.
+    if (current && verdict == DrainSearch::Outcome::Stuck && !stuckShown) {
+      stuckShown = true;
+      Modals::Stuck(this);
+      return;
+    }
   }
+  if (!checkStuck || idleFor <= 0.4f || stuckJob.Busy()) return;
+  checkStuck = false;
+  if (stuckShown) return;
+  stuckPosition = R->Clone();
+  stuckJob.Start(
+      [position = R->Clone(), search = StuckSearch] {
+        return search ? search(position) : DrainSearch().Run(position).Verdict;
+      },
+      DrainSearch::Outcome::Unknown);
 }
 
 void GameScreen::RecheckStuck() {
@@ -836,7 +856,7 @@ void GameScreen::Undo(bool free) {
 
 void GameScreen::RequestHint() {
   // A result not yet taken counts as a running search: the slot must not be rewritten.
-  if (hint->running.load(std::memory_order_seq_cst) || hint->ready.load(std::memory_order_seq_cst)) return;
+  if (hintJob.Busy()) return;
   // The stored solution's next move, unless it is no longer a legal move here (a level file
   // out of step with its picture): then the worker searches like off the track.
   if (OnTrack() && IsLegal(Data.Solution[moves.size()])) {
@@ -844,22 +864,14 @@ void GameScreen::RequestHint() {
     return;
   }
   Notify::Toast(Story::PipUi("hint_thinking", "Pip is thinking..."), "hint");
-  hint->running.store(true, std::memory_order_seq_cst);
-  std::shared_ptr<HintSlot> slot = hint;
-  std::thread([slot, position = R->Clone()]() {
-    std::optional<Step> found;
-    try {
-      Solver solver;
-      solver.MaxStates = HintStates;
-      solver.NodeBudget = HintBudget;
-      found = solver.Hint(position);
-    } catch (...) {
-      found.reset();
-    }
-    slot->result = found;
-    slot->ready.store(true, std::memory_order_seq_cst);
-    slot->running.store(false, std::memory_order_seq_cst);
-  }).detach();
+  hintJob.Start(
+      [position = R->Clone()] {
+        Solver solver;
+        solver.MaxStates = HintStates;
+        solver.NodeBudget = HintBudget;
+        return solver.Hint(position);
+      },
+      std::nullopt);
 }
 
 void GameScreen::SpendHint(const Step& s) {

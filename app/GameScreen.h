@@ -4,12 +4,11 @@
 // real time (at most 4 a frame), plays each tick's effects, and watches for the win, for a stuck
 // position and for the end of the move budget. Carries the hint and rewind items.
 //
-// The model changes only through Board::Move, Round::Step and Round::CopyFrom. The hint search
-// runs on one detached background thread with its own Round clone and Solver; it shares only a
-// result slot published behind sequentially consistent atomics, polled every frame, never joined
-// and never cancelled. A result that lands after the screen is gone is never read.
+// The model changes only through Board::Move, Round::Step and Round::CopyFrom. The hint search and
+// the stuck check each run as a BackgroundJob: a detached thread with its own Round clone, sharing
+// only a result slot polled every frame, never joined and never cancelled. A result that lands
+// after the screen is gone is never read; a stuck verdict for a position since left is dropped.
 #include <array>
-#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "app/AppScreen.h"
+#include "app/BackgroundJob.h"
 #include "core/LevelData.h"
 #include "core/Picture.h"
 #include "core/Round.h"
@@ -27,6 +27,7 @@
 #include "engine/Event.h"
 #include "engine/Math.h"
 #include "engine/Object.h"
+#include "solve/DrainSearch.h"
 
 class Image;
 class Label;
@@ -39,7 +40,6 @@ class GameScreen : public AppScreen {
  public:
   static constexpr int MaxUndo = 30;
   static constexpr float TickCap = 4;
-  static constexpr int StuckStates = 1500;
   static constexpr int HintStates = 1500;
   static constexpr int HintBudget = 160;
   // The item buttons' top edge above the safe area's bottom (centres at 120, 170 high).
@@ -59,6 +59,8 @@ class GameScreen : public AppScreen {
   // How the level and picture files are read; empty: the engine's resource loader. Tests may
   // swap it.
   static inline std::function<std::optional<std::string>(const std::string& path)> LoadText;
+  // How the stuck check judges a position, on its worker; empty: a DrainSearch. Tests may swap it.
+  static inline std::function<DrainSearch::Outcome(const ::Round& position)> StuckSearch;
 
   // Loads and builds the level. A missing or malformed resource throws the parse error.
   void Begin(int level);
@@ -104,7 +106,8 @@ class GameScreen : public AppScreen {
   int MovesBought() const { return movesBought; }
   float Cell() const { return cell; }
   bool Busy() const;
-  bool HintRunning() const;
+  bool HintRunning() const { return hintJob.Running(); }
+  bool StuckRunning() const { return stuckJob.Running(); }
   const std::vector<Step>& Moves() const { return moves; }
   size_t UndoDepth() const { return undo.size(); }
   bool Diverged() const { return diverged; }
@@ -129,12 +132,6 @@ class GameScreen : public AppScreen {
   void Relayout() override;
 
  private:
-  struct HintSlot {
-    std::atomic<bool> ready{false};
-    std::atomic<bool> running{false};
-    std::optional<Step> result;  // written before ready, read after seeing it
-  };
-
   // Lays the level out and shows the first-time tips.
   void Build();
   // Everything on the screen, sized from the safe area now.
@@ -156,6 +153,7 @@ class GameScreen : public AppScreen {
   void UpdateDrainMarks();
   void TickEffects();
   void Win();
+  // Takes a finished stuck check's verdict and starts a due one once the board has been quiet.
   void StuckCheck();
   void SpendHint(const Step& s);
   // Shows a hint's move: the jar pulses, a ghost waits on its cell.
@@ -194,7 +192,9 @@ class GameScreen : public AppScreen {
   Ref<Node> hintMark;
   std::optional<Step> hintShown;
   Ref<Node> tutorial;
-  std::shared_ptr<HintSlot> hint = std::make_shared<HintSlot>();
+  BackgroundJob<std::optional<Step>> hintJob;
+  BackgroundJob<DrainSearch::Outcome> stuckJob;
+  std::optional<::Round> stuckPosition;  // the position the running stuck check judges
   Ref<PieceView> dragging;
   Ref<Node> drainMarks;
   std::set<int> reach;

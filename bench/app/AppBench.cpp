@@ -15,7 +15,7 @@
 #include "engine/Resources.h"
 #include "engine/headless/Headless.h"
 #include "engine/Log.h"
-#include "solve/Solver.h"
+#include "solve/DrainSearch.h"
 
 namespace {
 
@@ -73,33 +73,23 @@ Round SettledOpening(int level) {
   return r;
 }
 
-// The stuck check's search (1500 states) on each level's opening position, settled.
+// The stuck check's search on each level's opening position, settled.
 void BM_StuckCheck(benchmark::State& state) {
   Round r = SettledOpening(static_cast<int>(state.range(0)));
-  for (auto _ : state) {
-    Solver solver;
-    solver.MaxStates = GameScreen::StuckStates;
-    benchmark::DoNotOptimize(solver.Candidates(r));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(DrainSearch().Run(r));
 }
 BENCHMARK(BM_StuckCheck)->DenseRange(5, 50, 5)->Arg(1)->Unit(benchmark::kMillisecond);
 
-// The same a few moves in, where more cells are free: each move is the search's own best.
+// The same a few drains in, where more cells are free: each drain is the search's own.
 void BM_StuckCheckMidGame(benchmark::State& state) {
   Round r = SettledOpening(static_cast<int>(state.range(0)));
   for (int m = 0; m < 4; ++m) {
-    Solver s;
-    s.MaxStates = GameScreen::StuckStates;
-    const auto list = s.Candidates(r);
-    if (list.empty()) break;
-    for (const Step& step : list.front().Path) r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+    const DrainSearch::Result found = DrainSearch().Run(r);
+    if (found.Verdict != DrainSearch::Outcome::Drains) break;
+    for (const Step& step : found.Path) r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
     r.Settle(20000);
   }
-  for (auto _ : state) {
-    Solver solver;
-    solver.MaxStates = GameScreen::StuckStates;
-    benchmark::DoNotOptimize(solver.Candidates(r));
-  }
+  for (auto _ : state) benchmark::DoNotOptimize(DrainSearch().Run(r));
 }
 BENCHMARK(BM_StuckCheckMidGame)->DenseRange(10, 50, 10)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
-// Speed of the solver on the shipped levels: the hint (game settings) and the stuck check on the
-// start position and on a mid-game position (after half of the stored solution) of every level,
-// one macro-move Apply, and one LevelGen Make + Evaluate. The summaries report the median and the
+// Speed of the solver on the shipped levels: the hint (game settings) and the stuck check's drain
+// search on the start position and on a mid-game position (after half of the stored solution) of
+// every level and on the dead ends of random play, one macro-move Apply, and one LevelGen Make +
+// Evaluate. The summaries report the median and the
 // worst position as counters (milliseconds, one core).
 #include <benchmark/benchmark.h>
 
@@ -16,6 +17,8 @@
 #include "core/LevelData.h"
 #include "core/Picture.h"
 #include "core/Round.h"
+#include "core/SeededRandom.h"
+#include "solve/DrainSearch.h"
 #include "solve/LevelGen.h"
 #include "solve/Solver.h"
 
@@ -102,12 +105,51 @@ void HintSearch(const Round& r) {
   benchmark::DoNotOptimize(solver.Hint(r.Clone()));
 }
 
-void StuckCheck(const Round& r) {
-  Solver solver;
-  solver.MaxStates = 1500;
-  solver.NodeBudget = 300;
-  solver.MaxDepth = 4;
-  benchmark::DoNotOptimize(solver.Candidates(r).empty());
+void StuckCheck(const Round& r) { benchmark::DoNotOptimize(DrainSearch().Run(r)); }
+
+// Where seeded random play by macro moves runs out of candidates of the bounded search (1500
+// states), three plays a level: the positions a bounded stuck check would call dead ends.
+const std::vector<Round>& DeadEnds() {
+  static const std::vector<Round> ends = [] {
+    std::vector<Round> list;
+    for (const Position& p : Positions()) {
+      if (p.mid) continue;
+      for (int32_t seed = 1; seed <= 3; ++seed) {
+        SeededRandom random(seed * 1000 + p.level);
+        Round r = p.round.Clone();
+        Solver bounded;
+        bounded.MaxStates = 1500;
+        for (int32_t macro = 0; macro < 400 && !r.Won(); ++macro) {
+          const std::vector<Solver::Candidate> list = bounded.Candidates(r);
+          if (list.empty()) break;
+          r = Solver::Apply(r, list[random.Next(static_cast<int32_t>(list.size()))].Path);
+        }
+        if (!r.Won()) list.push_back(std::move(r));
+      }
+    }
+    return list;
+  }();
+  return ends;
+}
+
+// The stuck check on those dead ends, most of which still drain somewhere: the spread of its
+// time and of the arrangements it stores.
+void BM_StuckCheckDeadEnds(benchmark::State& state) {
+  std::vector<double> times;
+  int32_t worstStates = 0, stuck = 0;
+  for (auto _ : state) {
+    times.clear();
+    for (const Round& r : DeadEnds()) {
+      const auto t0 = std::chrono::steady_clock::now();
+      const DrainSearch::Result result = DrainSearch().Run(r);
+      times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+      worstStates = std::max(worstStates, result.States);
+      stuck += result.Verdict == DrainSearch::Outcome::Stuck ? 1 : 0;
+    }
+  }
+  Summarise(state, times);
+  state.counters["worst_states"] = worstStates;
+  state.counters["stuck"] = stuck;
 }
 
 void BM_HintStart(benchmark::State& state) { OverPositions(state, 0, HintSearch); }
@@ -147,6 +189,7 @@ BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StuckCheckDeadEnds)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFirstCandidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeAndEvaluate)->Arg(5)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond);
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <thread>
 
 #include "app/App.h"
 #include "app/GameScreen.h"
@@ -319,7 +323,7 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
   Frame();
   EXPECT_EQ(Modal::Top(), nullptr);
   EXPECT_TRUE(g->ViewOf(0)->Gliding());
-  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 300, false));
+  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 5000));
   EXPECT_FALSE(g->ViewOf(0)->Gliding());
   EXPECT_GT(g->IdleFor(), 0.4f);
   EXPECT_TRUE(g->StuckShown());
@@ -339,14 +343,15 @@ TEST_F(StuckTest, TheStuckDialogOpensOnceAMoveHasSettledAndItsRewindCharges) {
 TEST_F(StuckTest, WithNoRewindLeftItsRewindOffersOneAndADeclineLooksAgain) {
   Inventory::Write(SaveManager::Data(), ItemIds::Undo, 0);
   ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
-  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 300, false));
+  ASSERT_TRUE(PumpUntil([] { return Modal::Top() != nullptr; }, 5000));
   ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
   ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Rewind"), nullptr);
   EXPECT_EQ(Modal::Count(), 1u);
   // Declined: the position is looked at again, and it is still stuck.
   ASSERT_TRUE(Click("Modals/Modal Rewind/Body/Close"));
-  ASSERT_TRUE(PumpUntil([] { return Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr; }, 300, false));
+  ASSERT_TRUE(PumpUntil([] { return Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr; }, 5000));
   EXPECT_EQ(g->Moves().size(), 1u);
+  Frames(40);  // the declined dialog's pop-out and the stuck dialog's pop-in end
   // Bought: the rewind it was asked for happens at once.
   const int coins = SaveManager::Data().coins;
   ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
@@ -357,6 +362,114 @@ TEST_F(StuckTest, WithNoRewindLeftItsRewindOffersOneAndADeclineLooksAgain) {
   Frames(60);
   EXPECT_EQ(Modal::Count(), 0u);
 }
+
+// The stuck check's search stood in for: each call takes the next verdict (the last one
+// repeats), and while `hold` is up it waits, for at most 30 s, until the test lets it go.
+struct FakeStuckSearch {
+  std::vector<DrainSearch::Outcome> verdicts;
+  std::atomic<bool> hold{false};
+  std::atomic<int> started{0};
+  std::atomic<int> finished{0};
+
+  static std::shared_ptr<FakeStuckSearch> Install(std::vector<DrainSearch::Outcome> verdicts, bool hold) {
+    auto fake = std::make_shared<FakeStuckSearch>();
+    fake->verdicts = std::move(verdicts);
+    fake->hold = hold;
+    GameScreen::StuckSearch = [fake](const ::Round&) {
+      const int call = fake->started++;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+      while (fake->hold && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      const auto verdict = fake->verdicts[std::min<size_t>(call, fake->verdicts.size() - 1)];
+      ++fake->finished;
+      return verdict;
+    };
+    return fake;
+  }
+};
+
+class StuckVerdictTest : public StuckTest {
+ protected:
+  void TearDown() override {
+    GameScreen::StuckSearch = nullptr;
+    StuckTest::TearDown();
+  }
+  // Frames until `calls` searches have returned and the screen has taken the last verdict.
+  void AwaitVerdicts(const FakeStuckSearch& fake, int calls) {
+    ASSERT_TRUE(PumpUntil([&] { return fake.finished == calls && !g->StuckRunning(); }, 5000));
+    Frames(30);
+  }
+};
+
+struct VerdictCase {
+  DrainSearch::Outcome verdict;
+  bool opens;
+};
+
+class StuckVerdictOpensTest : public StuckVerdictTest, public ::testing::WithParamInterface<VerdictCase> {};
+
+// Only a search that has looked at every arrangement and found no drain says "Stuck!".
+TEST_P(StuckVerdictOpensTest, TheDialogOpensOnlyForAnExhaustiveNo) {
+  auto fake = FakeStuckSearch::Install({GetParam().verdict}, false);
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  AwaitVerdicts(*fake, 1);
+  EXPECT_EQ(g->StuckShown(), GetParam().opens);
+  EXPECT_EQ(Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr, GetParam().opens);
+  EXPECT_EQ(fake->started, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Verdicts, StuckVerdictOpensTest,
+                         ::testing::Values(VerdictCase{DrainSearch::Outcome::Drains, false},
+                                           VerdictCase{DrainSearch::Outcome::Unknown, false},
+                                           VerdictCase{DrainSearch::Outcome::Stuck, true}),
+                         [](const ::testing::TestParamInfo<VerdictCase>& info) {
+                           switch (info.param.verdict) {
+                             case DrainSearch::Outcome::Drains: return std::string("Drains");
+                             case DrainSearch::Outcome::Stuck: return std::string("Stuck");
+                             default: return std::string("Unknown");
+                           }
+                         });
+
+TEST_F(StuckVerdictTest, FramesRunOnWhileTheSearchIsBusy) {
+  auto fake = FakeStuckSearch::Install({DrainSearch::Outcome::Stuck}, true);
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  ASSERT_TRUE(PumpUntil([&] { return fake->started == 1; }, 5000));
+  Frames(120);
+  EXPECT_TRUE(g->StuckRunning());
+  EXPECT_EQ(fake->finished, 0);  // a frame that waited on the search would have seen it end
+  EXPECT_EQ(Modal::Top(), nullptr);
+  fake->hold = false;
+  AwaitVerdicts(*fake, 1);
+  EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
+}
+
+struct LeaveCase {
+  const char* what;
+  void (*leave)(GameScreen*);
+  int searches;  // how many checks run in all
+};
+
+class StaleVerdictTest : public StuckVerdictTest, public ::testing::WithParamInterface<LeaveCase> {};
+
+// A verdict reached for a position the player has left says nothing about the board now.
+TEST_P(StaleVerdictTest, AVerdictForAPositionLeftIsDropped) {
+  auto fake = FakeStuckSearch::Install({DrainSearch::Outcome::Stuck, DrainSearch::Outcome::Drains}, true);
+  ASSERT_TRUE(g->BotMove(Step{0, 1, 2}));
+  ASSERT_TRUE(PumpUntil([&] { return fake->started == 1; }, 5000));
+  GetParam().leave(g);
+  Frames(60);
+  fake->hold = false;
+  AwaitVerdicts(*fake, GetParam().searches);
+  EXPECT_FALSE(g->StuckShown());
+  EXPECT_EQ(Modal::Count(), 0u);
+  EXPECT_EQ(fake->started, GetParam().searches);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Leaving, StaleVerdictTest,
+    ::testing::Values(LeaveCase{"AMove", [](GameScreen* g) { ASSERT_TRUE(g->BotMove(Step{0, 2, 2})); }, 2},
+                      LeaveCase{"ARewind", [](GameScreen* g) { g->Undo(true); }, 1}),
+    [](const ::testing::TestParamInfo<LeaveCase>& info) { return std::string(info.param.what); });
 
 struct WindowCase {
   int w, h;
@@ -405,7 +518,7 @@ TEST_F(StuckTest, AStuckCheckDueWhileADialogIsOpenRunsWhenItCloses) {
   EXPECT_EQ(Modal::Count(), 1u);
   EXPECT_FALSE(g->StuckShown());
   pause->Close();
-  ASSERT_TRUE(PumpUntil([this] { return g->StuckShown(); }, 120, false));
+  ASSERT_TRUE(PumpUntil([this] { return g->StuckShown(); }, 5000));
   EXPECT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
 }
 
