@@ -184,7 +184,9 @@ TEST_F(Purchases, DuplicateLateAndOutOfOrderEventsGrantNothingMore) {
 }
 
 TEST_F(Purchases, AVerificationForAnotherAccountOrWithoutSnapshotGrantsNothingAndKeepsTheOrder) {
-  ServeConfig(Config(R"({"PurchaseVerified":{"timeout":true}})"));
+  // No upload before the crash: a cloud copy holding the snapshot would bring it back at the
+  // next start, however loaded the machine.
+  ServeConfig(Config(R"({"PurchaseVerified":{"timeout":true}})", R"({"cloud":{"dirtyDelayMs":600000}})"));
   LaunchReady();
   Buy();
   ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("dropped:PurchaseVerified") == 1; }));
