@@ -241,6 +241,20 @@ TEST_F(Purchases, AnUnexpectedAuthorityGrantsNothingAndKeepsTheSnapshot) {
   EXPECT_TRUE(JournalHas("kept_for_recovery"));
 }
 
+// The stand-in cannot store the order (its disk is full): no payment starts, and the player is
+// told so; the snapshot goes with it, since no money moved.
+TEST_F(Purchases, APaymentWhoseOrderCannotBeStoredNeverStarts) {
+  LaunchReady();
+  std::filesystem::create_symlink("/dev/full", dataDir / "kessdk_direct" / "orders.json.tmp");
+  Buy();
+  EXPECT_FALSE(PurchaseService::Busy());
+  EXPECT_EQ(PendingPurchases(), 0u);
+  EXPECT_EQ(shell->Texts("purchase"), (std::vector<std::string>{PurchaseService::TextUnableToStart}));
+  Settle();
+  EXPECT_EQ(HostSdk::JournalCount("event:PurchaseStarted"), 0u);
+  EXPECT_EQ(Coins(), 200);
+}
+
 TEST_F(Purchases, StartFailuresAndOtherOutcomes) {
   struct Case {
     const char* switches;
