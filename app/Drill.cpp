@@ -17,6 +17,7 @@
 #include "engine/Application.h"
 #include "engine/Button.h"
 #include "engine/Component.h"
+#include "engine/Engine.h"
 #include "engine/EventSystem.h"
 #include "engine/Graphic.h"
 #include "engine/Input.h"
@@ -25,6 +26,7 @@
 #include "online/GiftCodePanel.h"
 #include "online/GiftCodeService.h"
 #include "online/PurchaseService.h"
+#include "online/SdkBootstrap.h"
 #include "online/SdkAccount.h"
 #include "save/SaveManager.h"
 
@@ -32,7 +34,7 @@ namespace Drill {
 
 namespace {
 
-enum class Kind { Purchase, GiftCode, Play, Settle, Idle };
+enum class Kind { Purchase, GiftCode, Play, Focus, LogOut, Settle, Idle };
 
 struct Plan {
   Kind kind = Kind::Idle;
@@ -119,6 +121,8 @@ class DrillRun : public Component {
       case Kind::Purchase: Purchase(); break;
       case Kind::GiftCode: GiftCode(); break;
       case Kind::Play: Play(); break;
+      case Kind::Focus: Focus(); break;
+      case Kind::LogOut: LogOut(); break;
       case Kind::Settle: Settle(); break;
       case Kind::Idle: break;
     }
@@ -232,6 +236,36 @@ class DrillRun : public Component {
     App::I->StartLevel(game->Level, false);  // no way on from here: start the level again
   }
 
+  // On the home screen the window loses its focus and gets it back, as a player switching apps.
+  void Focus() {
+    if (!Home() || !SdkAccount::IsReady) return;
+    const bool losing = !Application::IsPaused();
+    Engine::NotifyPause(losing);
+    if (!losing) Say("round focus " + std::to_string(++grants));
+    wait = 5;
+  }
+
+  // Log out through the settings dialog's two presses; a round ends with the second press,
+  // whatever the sign-out answered.
+  void LogOut() {
+    Modal* top = Modal::Top();
+    if (!top) {
+      logoutPresses = 0;
+      if (Home() && SdkBootstrap::CanLogOut()) OpenFromHome({"SETTINGS"}, [] { Modals::Settings(); });
+      return;
+    }
+    if (top->GetNode()->name != "Modal Settings") {
+      top->Back();
+      wait = 10;
+      return;
+    }
+    if (!SdkBootstrap::CanLogOut() || !Press(AppUtil::FindActive(top->GetNode(), "Logout"))) return;
+    wait = 5;
+    if (++logoutPresses < 2) return;
+    logoutPresses = 0;
+    Say("round logout " + std::to_string(++grants));
+  }
+
   // The start-up's recoveries (unfinished orders, stored receipts) land in saves shortly after
   // the account is ready: quit once the saves have been quiet for a while.
   void Settle() {
@@ -254,6 +288,7 @@ class DrillRun : public Component {
   bool ended = false;
   bool noButtonSaid = false;
   int openTries = 0;
+  int logoutPresses = 0;
 };
 
 std::vector<std::string> SplitCodes(const std::string& text) {
@@ -291,7 +326,8 @@ bool Install(Node* host, std::vector<std::string>& args, std::string& error) {
     };
     if (arg == "--drill") {
       static const std::pair<const char*, Kind> kinds[] = {{"purchase", Kind::Purchase}, {"giftcode", Kind::GiftCode},
-                                                          {"play", Kind::Play},         {"settle", Kind::Settle},
+                                                          {"play", Kind::Play},         {"focus", Kind::Focus},
+                                                          {"logout", Kind::LogOut},     {"settle", Kind::Settle},
                                                           {"idle", Kind::Idle}};
       const std::string value = hasValue ? args[i + 1] : "";
       bool known = false;
@@ -302,7 +338,7 @@ bool Install(Node* host, std::vector<std::string>& args, std::string& error) {
           known = true;
         }
       if (!known) {
-        error = "--drill needs one of purchase, giftcode, play, settle, idle";
+        error = "--drill needs one of purchase, giftcode, play, focus, logout, settle, idle";
         return false;
       }
       wanted = true;

@@ -255,9 +255,13 @@ Modal* Modals::Shop(std::function<void()> changed) {
       if (Label* l = owned[k].Get()) l->text = "Owned " + std::to_string(Inventory::Get(ItemIds::FromSlot(k)));
   };
   Ref<Node> packsRef = packs;
+  // A pack button is usable exactly when a purchase can start: not while one runs, nor while the
+  // account or the payments are not there (a press would only say "Unable to start payment").
   auto interactable = [packsRef] {
-    if (Node* p = packsRef.Get())
-      for (::Button* b : p->GetComponentsInChildren<::Button>(true)) b->interactable = !PurchaseService::Busy();
+    Node* p = packsRef.Get();
+    if (!p) return;
+    const bool canPurchase = PurchaseService::CanPurchase();
+    for (::Button* b : p->GetComponentsInChildren<::Button>(true)) b->interactable = canPurchase;
   };
   auto rebuild = [packsRef, interactable] {
     Node* p = packsRef.Get();
@@ -299,11 +303,13 @@ Modal* Modals::Shop(std::function<void()> changed) {
   const auto inventoryToken = Inventory::Changed.Subscribe([refresh](const ItemChange&) { refresh(); });
   const auto catalogToken = StoreCatalogService::Changed.Subscribe(rebuild);
   const auto busyToken = PurchaseService::BusyChanged.Subscribe(interactable);
+  const auto accountToken = SdkAccount::Changed.Subscribe(interactable);
   ShopOpened.Raise();
-  m->OnDispose = [inventoryToken, catalogToken, busyToken] {
+  m->OnDispose = [inventoryToken, catalogToken, busyToken, accountToken] {
     Inventory::Changed.Unsubscribe(inventoryToken);
     StoreCatalogService::Changed.Unsubscribe(catalogToken);
     PurchaseService::BusyChanged.Unsubscribe(busyToken);
+    SdkAccount::Changed.Unsubscribe(accountToken);
     ShopClosed.Raise();
   };
   m->OnClose = std::move(changed);

@@ -7,7 +7,6 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
 #include <memory>
@@ -21,6 +20,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/host/HostBridge.h"
+#include "engine/prefs/AtomicFile.h"
 
 namespace HostSdk {
 
@@ -33,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* BridgeClass = "com.kestrel.sdk.engine.KestrelSdkEngineBridge";
 constexpr const char* DirectAuthority = "DIRECT_GAMECENTER";
+// Error codes of the stand-in's own storage failing (a full or read-only disk).
+constexpr const char* AccountNotStored = "ACCOUNT_NOT_STORED";
+constexpr const char* CloudNotStored = "CLOUD_NOT_STORED";
 
 std::string Dump(const Tree& tree) { return tree.dump(-1, ' ', false, Tree::error_handler_t::replace); }
 
@@ -95,21 +98,15 @@ Tree ReadTree(const std::string& name, Tree fallback) {
   return tree;
 }
 
-void WriteText(const std::string& name, const std::string& text) {
+// False (logged) when the file could not be written whole: the old file is then untouched, and
+// the caller reports the failure instead of what the file was for.
+bool WriteText(const std::string& name, const std::string& text) {
   std::error_code ec;
   std::filesystem::create_directories(StoreDir(), ec);
-  const auto path = StoreDir() / name;
-  const auto temp = StoreDir() / (name + ".tmp");
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    out << text;
-    if (!out) {
-      Log::Warning("[KestrelSDK] direct stand-in could not write " + name);
-      return;
-    }
-  }
-  std::filesystem::rename(temp, path, ec);
-  if (ec) Log::Warning("[KestrelSDK] direct stand-in could not write " + name + ": " + ec.message());
+  std::string error;
+  if (AtomicFile::Write(StoreDir() / name, text, error)) return true;
+  Log::Warning("[KestrelSDK] direct stand-in could not write " + name + ": " + error);
+  return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -506,7 +503,9 @@ class Component : public std::enable_shared_from_this<Component> {
 
   // --- sign-in ------------------------------------------------------------------------------
 
-  void SignIn() {
+  // False when a new local account could not be stored: its id would not be stable, and the
+  // cloud copy, orders and receipts of this launch would belong to nobody at the next.
+  bool SignIn() {
     const Tree account = Section("account");
     std::string user = account.value("userId", std::string());
     if (user.empty()) {
@@ -514,7 +513,7 @@ class Component : public std::enable_shared_from_this<Component> {
       user = stored.value("userId", std::string());
       if (user.empty()) {
         user = "local-" + NewKey().substr(0, 16);
-        WriteText("account.json", Dump(Tree{{"userId", user}}));
+        if (!WriteText("account.json", Dump(Tree{{"userId", user}}))) return false;
       }
     }
     const std::string name = account.value("displayName", std::string("Player"));
@@ -522,6 +521,12 @@ class Component : public std::enable_shared_from_this<Component> {
     signedIn = true;
     userId = user;
     displayName = name;
+    return true;
+  }
+
+  void ReportAccountNotStored() {
+    Send("LoginStateChanged", {{"state", "failed"}, {"errorCode", AccountNotStored}});
+    Send("BootstrapBlocked", {{"errorCode", AccountNotStored}});
   }
 
   std::pair<std::string, std::string> Account() {
@@ -530,7 +535,7 @@ class Component : public std::enable_shared_from_this<Component> {
   }
 
   void SignInAndReport() {
-    SignIn();
+    if (!SignIn()) return ReportAccountNotStored();
     const auto [user, name] = Account();
     Send("LoginStateChanged", {{"state", "signed_in"}, {"userId", user}});
     Send("BootstrapReady", {{"userId", user}, {"displayName", name}});
@@ -554,7 +559,7 @@ class Component : public std::enable_shared_from_this<Component> {
       Send("TermsRequired", Tree::object());
       return;
     }
-    SignIn();
+    if (!SignIn()) return ReportAccountNotStored();
     const auto [user, name] = Account();
     Send("LoginStateChanged", {{"state", "signed_in"}, {"userId", user}});
     Send("BootstrapProgress", {{"stage", "cloud"}, {"progress", 0.6}});
@@ -614,8 +619,10 @@ class Component : public std::enable_shared_from_this<Component> {
         }
       }
       if (localHas) {
-        WriteText(CloudFile(user), local);
-        Send("CloudSyncStateChanged", {{"state", "uploaded"}, {"reason", "bootstrap"}, {"bytes", local.size()}});
+        if (WriteText(CloudFile(user), local))
+          Send("CloudSyncStateChanged", {{"state", "uploaded"}, {"reason", "bootstrap"}, {"bytes", local.size()}});
+        else
+          Send("CloudSyncStateChanged", {{"state", "failed"}, {"reason", "bootstrap"}, {"error", CloudNotStored}});
       } else {
         Send("CloudSyncStateChanged", {{"state", "synced"}});
       }
@@ -657,7 +664,14 @@ class Component : public std::enable_shared_from_this<Component> {
     Send("CloudSyncStateChanged", {{"state", "uploading"}, {"reason", reason}});
     try {
       const std::string text = HostBridge::AsString(provider->Invoke("buildSnapshot", {}));
-      WriteText(CloudFile(user), text);
+      if (!WriteText(CloudFile(user), text)) {
+        {
+          std::lock_guard<std::mutex> guard(lock);
+          cloudDirty = true;  // uploaded again at the next chance
+        }
+        Send("CloudSyncStateChanged", {{"state", "failed"}, {"reason", reason}, {"error", CloudNotStored}});
+        return;
+      }
       Send("CloudSyncStateChanged", {{"state", "uploaded"}, {"reason", reason}, {"bytes", text.size()}});
     } catch (const std::exception& e) {
       std::lock_guard<std::mutex> guard(lock);
@@ -672,7 +686,7 @@ class Component : public std::enable_shared_from_this<Component> {
   // "pending" and "paid". An order that is not paid when the process ends is paid at the next
   // bootstrap (test payments always go through), then delivered again like every paid one.
   Tree LoadOrders() { return ReadTree("orders.json", Tree::array()); }
-  void SaveOrders(const Tree& orders) { WriteText("orders.json", Dump(orders)); }
+  bool SaveOrders(const Tree& orders) { return WriteText("orders.json", Dump(orders)); }
 
   Tree VerifiedPayload(const Tree& order, const std::string& authority) {
     const std::string key = order.value("transactionKey", std::string());
@@ -724,11 +738,18 @@ class Component : public std::enable_shared_from_this<Component> {
                {"accountId", user},
                {"rewardJson", Dump(Tree{{"rewards", rewards}})},
                {"state", "started"}};
+    bool stored;
     {
       std::lock_guard<std::mutex> guard(ordersLock);
       Tree orders = LoadOrders();
       orders.push_back(order);
-      SaveOrders(orders);
+      stored = SaveOrders(orders);
+    }
+    // No payment without a stored order: it could be neither recovered nor finished.
+    if (!stored) {
+      std::lock_guard<std::mutex> guard(lock);
+      paymentOpen = false;
+      return false;
     }
     const std::string outcome = OptionText(sw, "outcome", "verified");
     const std::string authority = OptionText(sw, "authorityMode", DirectAuthority);
@@ -740,6 +761,8 @@ class Component : public std::enable_shared_from_this<Component> {
     return true;
   }
 
+  // A state that cannot be stored leaves the order "started": paid and delivered again at the
+  // next bootstrap, so nothing is lost.
   void SetOrderState(const std::string& key, const std::string& state) {
     std::lock_guard<std::mutex> guard(ordersLock);
     Tree orders = LoadOrders();
@@ -811,6 +834,7 @@ class Component : public std::enable_shared_from_this<Component> {
       return;
     }
     bool known = false;
+    bool consumed = false;
     {
       std::lock_guard<std::mutex> guard(ordersLock);
       Tree orders = LoadOrders();
@@ -822,9 +846,13 @@ class Component : public std::enable_shared_from_this<Component> {
         }
         kept.push_back(o);
       }
-      if (known && localHandled) SaveOrders(kept);
+      // An order whose removal is not on disk stays open: delivered again, never lost.
+      if (known && localHandled) consumed = SaveOrders(kept);
     }
-    const std::string state = !known ? "unknown_order" : localHandled ? "consumed" : "kept_for_recovery";
+    const std::string state = !known         ? "unknown_order"
+                              : !localHandled ? "kept_for_recovery"
+                              : consumed      ? "consumed"
+                                              : "finish_not_stored";
     Post(sw, [this, key, localHandled, state] {
       Send("PurchaseFinished", {{"transactionKey", key}, {"localHandled", localHandled}, {"finalizationState", state}});
     }, {});
@@ -879,7 +907,9 @@ class Component : public std::enable_shared_from_this<Component> {
         return answer(false, "SERVER_REJECTED", "you have reached the usage limit of this gift code", "", "");
       }
       mine[codeKey] = count + 1;
-      WriteText("redeemed.json", Dump(used));
+      // A use the server cannot record is not granted: the code stays redeemable.
+      if (!WriteText("redeemed.json", Dump(used)))
+        return answer(false, "SERVER_ERROR", "the redemption could not be recorded", "", "");
     }
     answer(true, "", "ok", "redeem_" + NewKey(), rewardJson);
   }

@@ -21,6 +21,12 @@
 // "preferRemote" or "preferLocal"; "dirtyDelayMs"), "storeCatalog" and "giftCodes" ("code",
 // "rewardJson" or "rewards", "usesPerAccount", "expired", "closed") say what it serves. Its
 // "appKey" (or KESSDK_DIRECT_APP_KEY) is a secret: checked for presence, never logged.
+//
+// Its files are written whole or not at all (AtomicFile). A write that fails on a full or
+// read-only disk is the failure of what it was for: the cloud sync state "failed"
+// (CLOUD_NOT_STORED) instead of "uploaded", no payment started (startConsumablePurchase false),
+// a finish "finish_not_stored" that leaves the order open, a gift code answered "SERVER_ERROR",
+// a new local account not signed in (BootstrapBlocked ACCOUNT_NOT_STORED).
 
 #include <string>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "engine/Log.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
+#include "online/SdkGuard.h"
 #include "online/sdk/KestrelSdkEngine.h"
 #include "save/SaveJson.h"
 #include "save/SaveManager.h"
@@ -30,10 +31,11 @@ void CloudSave::OnSaved(const std::string& reason) {
 
 void CloudSave::Request(const std::string& reason, bool immediate) {
   if (SdkAccount::IsReady) {
+    // Runs inside the save's Saved event: a failing upload must not cut the saving caller short.
     if (immediate)
-      KestrelSdkEngine::SaveCloudNow(reason);
+      SdkGuard::Run("[Cloud] ", "saveCloudNow", [&] { KestrelSdkEngine::SaveCloudNow(reason); });
     else
-      KestrelSdkEngine::MarkCloudDirty(reason);
+      SdkGuard::Run("[Cloud] ", "markCloudDirty", [&] { KestrelSdkEngine::MarkCloudDirty(reason); });
     return;
   }
   if (SdkBootstrap::IsStarting && (immediate || !pendingReason)) pendingReason = reason;

@@ -10,6 +10,7 @@
 #include "online/OnlineShell.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
+#include "online/SdkGuard.h"
 #include "online/SdkPayload.h"
 #include "online/sdk/KestrelSdkEngine.h"
 #include "online/sdk/SdkEvents.h"
@@ -112,8 +113,14 @@ bool GiftCodeService::Redeem(const std::string& input) {
   requestAccount = SdkAccount::UserId;
   timeout.Kill();
   timeout = Tweens::DelayedCall(TimeoutSeconds, [] { OnTimeout(); });
-  KestrelSDK::KestrelSdkEngine::RedeemCode(code);
-  return true;
+  if (SdkGuard::Run("[Redeem] ", "redeemCode", [&] { KestrelSDK::KestrelSdkEngine::RedeemCode(code); })) return true;
+  // Nothing was sent, so no result will come: the service is free again at once.
+  timeout.Kill();
+  timeout = Tween();
+  busy = false;
+  requestAccount.clear();
+  Show(TextTryLater);
+  return false;
 }
 
 void GiftCodeService::OnTimeout() {

@@ -12,6 +12,7 @@
 #include "online/OnlineShell.h"
 #include "online/PurchaseService.h"
 #include "online/SdkAccount.h"
+#include "online/SdkGuard.h"
 #include "online/SdkPayload.h"
 #include "online/SdkPurchaseBackend.h"
 #include "online/StoreRemote.h"
@@ -32,6 +33,9 @@ Event<> SdkBootstrap::StateChanged;
 namespace {
 std::optional<KestrelSdkEngine::HandlerId> handlerId;
 std::optional<Event<>::Token> shopOpenedToken, shopClosedToken;
+
+// A host notice the SDK fails to take is logged; the game goes on pausing, resuming or quitting.
+void Notify(const char* method, void (*call)()) { SdkGuard::Run("[Boot] ", method, call); }
 }  // namespace
 
 void SdkBootstrap::SetStatus(const std::string& text) {
@@ -82,6 +86,7 @@ void SdkBootstrap::StopRun() {
 
 void SdkBootstrap::StartRun() {
   Failed = false;
+  sdkRunning = false;
   SetStatus(StatusLoading);
   EngineMainThreadDispatcher::EnsureExists();
   Subscribe();
@@ -121,29 +126,24 @@ void SdkBootstrap::OnConfigRead(const std::string& text) {
     ShowStartError();
     return;
   }
-  bool builtinUi = false;
-  try {
-    builtinUi = KestrelSdkEngine::InstallBuiltinUi();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("[Boot] built-in interface failed: ") + e.what());
-  }
-  if (!builtinUi) {
+  if (!SdkGuard::Ask("[Boot] ", "installBuiltinUi", false, [] { return KestrelSdkEngine::InstallBuiltinUi(); })) {
     ShowStartError();
     return;
   }
   sdkRunning = true;
   if (!std::dynamic_pointer_cast<SdkPurchaseBackend>(PurchaseService::Backend))
     PurchaseService::Backend = std::make_shared<SdkPurchaseBackend>();
-  try {
-    KestrelSdkEngine::SetSnapshotProvider(std::make_shared<MoonlitJarsSnapshotProvider>());
-    KestrelSdkEngine::Bootstrap();
-  } catch (const std::exception& e) {
-    Log::Error(std::string("[Boot] bootstrap failed: ") + e.what());
-    ShowStartError();
-  }
+  const bool started =
+      SdkGuard::Run("[Boot] ", "setSnapshotProvider",
+                    [] { KestrelSdkEngine::SetSnapshotProvider(std::make_shared<MoonlitJarsSnapshotProvider>()); }) &&
+      SdkGuard::Run("[Boot] ", "bootstrap", [] { KestrelSdkEngine::Bootstrap(); });
+  if (!started) ShowStartError();
 }
 
+// A failed start is final for its attempt: its component is dropped (nothing more comes from it,
+// and nothing is forwarded to it) and only Retry starts the SDK again.
 void SdkBootstrap::ShowStartError() {
+  KestrelSdkEngine::ResetForColdStart();
   IsStarting = false;
   sdkRunning = false;
   Failed = true;
@@ -158,8 +158,15 @@ void SdkBootstrap::OnSdkEvent(const std::string& eventName, const std::string& p
       if (instance != nullptr) instance->ShowStartError();
     }
   } else if (eventName == SdkEvents::BootstrapReady) {
-    SdkAccount::SetReady(SdkPayload::Str(p, "userId"), SdkPayload::Str(p, "displayName"));
-    if (instance != nullptr) instance->ReadyStep();
+    // Ready counts only while the SDK runs in this attempt. A ready after a start error, or one
+    // still queued from a component dropped since, would leave home on show with Failed set and
+    // nothing forwarded to the SDK: the game stays on the boot screen with Retry.
+    if (instance != nullptr && instance->sdkRunning) {
+      SdkAccount::SetReady(SdkPayload::Str(p, "userId"), SdkPayload::Str(p, "displayName"));
+      instance->ReadyStep();
+    } else {
+      Log::Warning("[Boot] ready ignored: the SDK is not running");
+    }
   } else if (eventName == SdkEvents::CloudSyncStateChanged) {
     Log::Info("[Cloud] sync state: " + SdkPayload::Str(p, "state"));
     // The reason the state line leaves out, for example a cloud copy this build cannot read.
@@ -185,30 +192,31 @@ void SdkBootstrap::OnHostPause(bool paused) {
   const bool running = instance != nullptr && instance->sdkRunning;
   if (paused) {
     if (!running) return;
-    KestrelSdkEngine::OnHostPause();
-    KestrelSdkEngine::OnHostStop();
+    Notify("onHostPause", &KestrelSdkEngine::OnHostPause);
+    Notify("onHostStop", &KestrelSdkEngine::OnHostStop);
     return;
   }
-  if (running) KestrelSdkEngine::OnHostResume();
+  if (running) Notify("onHostResume", &KestrelSdkEngine::OnHostResume);
   Resumed.Raise();
 }
 
 void SdkBootstrap::OnHostQuit() {
   if (instance == nullptr || !instance->sdkRunning) return;
-  KestrelSdkEngine::OnHostPause();
-  KestrelSdkEngine::OnHostStop();
-  KestrelSdkEngine::OnHostDestroy();
+  Notify("onHostPause", &KestrelSdkEngine::OnHostPause);
+  Notify("onHostStop", &KestrelSdkEngine::OnHostStop);
+  Notify("onHostDestroy", &KestrelSdkEngine::OnHostDestroy);
 }
 
 bool SdkBootstrap::CanLogOut() { return SdkAccount::IsReady && !PurchaseService::Busy() && !GiftCodeService::Busy(); }
 
 void SdkBootstrap::LogOut() {
   if (!CanLogOut() || instance == nullptr) return;
-  if (KestrelSdkEngine::SignOut()) {
+  if (SdkGuard::Ask("[Boot] ", "signOut", false, [] { return KestrelSdkEngine::SignOut(); })) {
     instance->Rebuild(true);
     return;
   }
-  if (KestrelSdkEngine::IsSignedIn()) {
+  // An account the SDK cannot answer for counts as still signed in: nothing is reset on a guess.
+  if (SdkGuard::Ask("[Boot] ", "isSignedIn", true, [] { return KestrelSdkEngine::IsSignedIn(); })) {
     OnlineShell::Toast(TextSignOutFailed, "logout");
     return;
   }

@@ -4,7 +4,9 @@
 // installs the purchase backend and the cloud snapshot provider, signs the player in, and moves
 // from the boot screen to home when the SDK is ready. Owns the log-out and rebuild, forwards the
 // host's pause, resume and quit to the SDK, and re-publishes every SDK event on EventReceived
-// after handling its own. A component on the application's host node; one instance. Main thread.
+// after handling its own. States always agree: a start error drops its attempt's component and
+// only Retry starts again; a ready counts only while the SDK runs in the current attempt.
+// A component on the application's host node; one instance. Main thread.
 
 #include <memory>
 #include <optional>

@@ -8,6 +8,7 @@
 #include "online/PurchaseService.h"
 #include "online/SdkAccount.h"
 #include "online/SdkBootstrap.h"
+#include "online/SdkGuard.h"
 #include "online/SdkPayload.h"
 #include "online/sdk/KestrelSdkEngine.h"
 #include "online/sdk/SdkEvents.h"
@@ -38,29 +39,28 @@ void SdkPurchaseBackend::Detach() {
   if (listening == this) listening = nullptr;
 }
 
-bool SdkPurchaseBackend::CanPurchase() const { return SdkAccount::IsReady && KestrelSdkEngine::CanUsePayments(); }
+bool SdkPurchaseBackend::CanPurchase() const {
+  return SdkAccount::IsReady && SdkGuard::Ask("[Purchase] ", "canUsePayments", false, [] {
+           return KestrelSdkEngine::CanUsePayments();
+         });
+}
 
 std::string SdkPurchaseBackend::AccountId() const {
-  return SdkAccount::IsReady ? SdkAccount::UserId : KestrelSdkEngine::GetUserId();
+  if (SdkAccount::IsReady) return SdkAccount::UserId;
+  return SdkGuard::Ask("[Purchase] ", "getUserId", std::string(), [] { return KestrelSdkEngine::GetUserId(); });
 }
 
+// A refusal of the native layer is a start that did not happen.
 bool SdkPurchaseBackend::Start(const std::string& productId, const std::string& clientPurchaseId) {
-  try {
+  return SdkGuard::Ask("[Purchase] ", "startConsumablePurchase", false, [&] {
     return KestrelSdkEngine::StartConsumablePurchase(productId, clientPurchaseId);
-  } catch (const std::exception& e) {
-    // A refusal of the native layer is a start that did not happen.
-    Log::Error(std::string("[Purchase] start failed in the SDK: ") + e.what());
-    return false;
-  }
+  });
 }
 
+// A finish that fails leaves the order open in the SDK, which delivers it again; the ledger stops
+// a second grant.
 void SdkPurchaseBackend::Finish(const std::string& transactionKey, bool consumed) {
-  try {
-    KestrelSdkEngine::FinishPurchase(transactionKey, consumed);
-  } catch (const std::exception& e) {
-    // The order stays open in the SDK, which delivers it again; the ledger stops a second grant.
-    Log::Error(std::string("[Purchase] finish failed in the SDK: ") + e.what());
-  }
+  SdkGuard::Run("[Purchase] ", "finishPurchase", [&] { KestrelSdkEngine::FinishPurchase(transactionKey, consumed); });
 }
 
 void SdkPurchaseBackend::OnEvent(const std::string& eventName, const std::string& payloadJson) {

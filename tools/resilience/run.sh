@@ -7,6 +7,8 @@
 # --work DIR where the private Assets copies, data folders and logs go (default: a new folder
 #            under /tmp, removed afterwards unless something failed or --keep is given)
 set -u
+# The usage is the comment block above, and only that.
+usage() { sed -n '2,/^[^#]/{/^#/s/^# \{0,1\}//p}' "$0"; }
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
 game="" kills=30 seed="" slow="" work="" keep=0
 while [ $# -gt 0 ]; do
@@ -18,7 +20,7 @@ while [ $# -gt 0 ]; do
     --slow) slow="${2:-}"; shift 2 ;;
     --work) work="${2:-}"; shift 2 ;;
     --keep) keep=1; shift ;;
-    -h|--help) sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h|--help) usage; exit 0 ;;
     *) echo "run.sh: unknown option $1 (see --help)" >&2; exit 2 ;;
   esac
 done
@@ -48,6 +50,10 @@ python3 "$here/kills.py" --game "$game" --kills "$kills" --slow "$slow" --work "
 echo "== corruptions"
 python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" | tee "$work/corrupt.out"
 [ "${PIPESTATUS[0]}" = 0 ] || failed+=("corruptions")
+# SDK calls that fail in the native layer, one at a time: the game contains each of them.
+echo "== throw switches"
+python3 "$here/throws.py" --game "$game" --slow "$slow" --work "$work/throws" | tee "$work/throws.out"
+[ "${PIPESTATUS[0]}" = 0 ] || failed+=("throw switches")
 # Faults outside these tools that are known and not fixed yet do not fail the run: name them.
 known="$(grep -h -o '^  KNOWN [^:]*' "$work/kills.out" "$work/corrupt.out" | sed 's/^  KNOWN //' | paste -sd, -)"
 [ -n "$known" ] && echo "known faults still open: $known"

@@ -23,6 +23,7 @@
 #include "online/GiftCodePanel.h"
 #include "online/GiftCodeService.h"
 #include "online/PurchaseService.h"
+#include "online/SdkAccount.h"
 #include "online/StoreCatalog.h"
 #include "online/StoreCatalogService.h"
 #include "save/Inventory.h"
@@ -92,6 +93,34 @@ TEST_F(DialogsTest, PackButtonsRestWhilePurchaseRunsAndComeBackWhenItEnds) {
   StoreCatalogService::Set(StoreCatalogService::Current(), "test");
   for (::Button* b : PackButtons()) EXPECT_FALSE(b->interactable) << b->GetNode()->name;
   ASSERT_TRUE(PumpUntil([] { return !PurchaseService::Busy(); }, 5000));
+}
+
+// The stand-in's switches for the component the next launch creates.
+struct SdkSwitches {
+  explicit SdkSwitches(const char* json) { setenv("KESSDK_DIRECT_SWITCHES", json, 1); }
+  ~SdkSwitches() { unsetenv("KESSDK_DIRECT_SWITCHES"); }
+};
+
+TEST_F(DialogsTest, PackButtonsRestWhileNoPurchaseCanStart) {
+  {
+    SdkSwitches payments(R"({"canUsePayments":{"fail":true}})");
+    OpenShop();
+  }
+  ASSERT_FALSE(PackButtons().empty());
+  for (::Button* b : PackButtons()) EXPECT_FALSE(b->interactable) << b->GetNode()->name;
+  ASSERT_TRUE(Click("Modals/Modal Shop/Body/Packs/Pack0/BuyPack0"));
+  EXPECT_TRUE(ToastTexts("purchase").empty());
+  EXPECT_TRUE(SaveManager::Data().pendingPurchases.empty());
+}
+
+TEST_F(DialogsTest, PackButtonsFollowTheAccount) {
+  OpenShop();
+  for (::Button* b : PackButtons()) EXPECT_TRUE(b->interactable) << b->GetNode()->name;
+  const std::string user = SdkAccount::UserId, name = SdkAccount::DisplayName;
+  SdkAccount::Clear();
+  for (::Button* b : PackButtons()) EXPECT_FALSE(b->interactable) << b->GetNode()->name;
+  SdkAccount::SetReady(user, name);
+  for (::Button* b : PackButtons()) EXPECT_TRUE(b->interactable) << b->GetNode()->name;
 }
 
 TEST_F(DialogsTest, ClosingTheShopRunsItsCallbackOnceAndSaysSo) {

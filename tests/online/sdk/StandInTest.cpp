@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -10,6 +13,7 @@
 #include "online/sdk/PurchaseResult.h"
 #include "online/sdk/SdkEvents.h"
 #include "tests/online/support/OnlineWorld.h"
+#include "tests/support/SmallDisk.h"
 
 using namespace KestrelSDK;
 
@@ -230,5 +234,117 @@ TEST_F(StandIn, TermsServerGrantsExitAndTelemetryEvents) {
   ASSERT_TRUE(WaitFor(SdkEvents::TelemetryStateChanged));
   EXPECT_NE(Payload(SdkEvents::TelemetryStateChanged).find("\"events\":1"), std::string::npos);
 }
+
+// The stand-in's own files on a faulty disk: a write that fails is reported as the failure of
+// what it was for, and the file keeps what it held.
+namespace disk {
+
+enum class Fault { DevFullAtTheTemporaryName, FullFileSystem, ReadOnlyFileSystem };
+enum class Stored { CloudCopy, NewOrder, FinishedOrder, RedeemedCode };
+
+struct Case {
+  Fault fault;
+  Stored stored;
+};
+
+void PrintTo(const Case& c, std::ostream* os) { *os << static_cast<int>(c.fault) << "/" << static_cast<int>(c.stored); }
+
+class StandInOnAFaultyDisk : public StandIn, public ::testing::WithParamInterface<Case> {
+ protected:
+  bool WaitForPayload(const std::string& name, const std::string& fragment) {
+    return PumpUntil([&] { return Payload(name).find(fragment) != std::string::npos; });
+  }
+  std::filesystem::path Dir() const { return dataDir / "kessdk_direct"; }
+};
+
+TEST_P(StandInOnAFaultyDisk, ReportsTheFailureAndKeepsTheFile) {
+  const Case c = GetParam();
+  std::unique_ptr<SmallDisk> disk;
+  if (c.fault != Fault::DevFullAtTheTemporaryName) {
+    disk = std::make_unique<SmallDisk>(Dir());
+    if (!disk->Mounted()) GTEST_SKIP() << disk->Why();
+  }
+  auto provider = std::make_shared<Provider>();
+  Start(Config());
+  KestrelSdkEngine::SetSnapshotProvider(provider);
+  const std::string user = KestrelSdkEngine::GetUserId();
+
+  // First what the file is for, on a good disk.
+  std::string file;
+  std::string key;
+  switch (c.stored) {
+    case Stored::CloudCopy:
+      provider->state = "{\"level\":3}";
+      KestrelSdkEngine::SaveCloudNow("first");
+      ASSERT_TRUE(WaitForPayload(SdkEvents::CloudSyncStateChanged, "uploaded"));
+      file = "cloud_" + user + ".json";
+      break;
+    case Stored::NewOrder:
+    case Stored::FinishedOrder:
+      ASSERT_TRUE(KestrelSdkEngine::StartConsumablePurchase("moonlitjars.coins.small", "cp1"));
+      ASSERT_TRUE(WaitFor(SdkEvents::PurchaseVerified));
+      key = PurchaseResult::Parse(Payload(SdkEvents::PurchaseVerified)).TransactionKey;
+      file = "orders.json";
+      break;
+    case Stored::RedeemedCode:
+      KestrelSdkEngine::RedeemCode("MOONLIT");
+      ASSERT_TRUE(WaitForPayload(SdkEvents::RedeemResult, "\"ok\":true"));
+      file = "redeemed.json";
+      break;
+  }
+  const auto before = Paths::ReadFile(Dir() / file);
+  ASSERT_TRUE(before.has_value());
+
+  switch (c.fault) {
+    case Fault::DevFullAtTheTemporaryName: std::filesystem::create_symlink("/dev/full", Dir() / (file + ".tmp")); break;
+    case Fault::FullFileSystem: disk->FillUp(); break;
+    case Fault::ReadOnlyFileSystem: ASSERT_TRUE(disk->MakeReadOnly()); break;
+  }
+  events.clear();
+  switch (c.stored) {
+    case Stored::CloudCopy:
+      provider->state = "{\"level\":4}";
+      KestrelSdkEngine::SaveCloudNow("second");
+      ASSERT_TRUE(WaitForPayload(SdkEvents::CloudSyncStateChanged, "failed"));
+      EXPECT_NE(Payload(SdkEvents::CloudSyncStateChanged).find("CLOUD_NOT_STORED"), std::string::npos);
+      EXPECT_EQ(HostSdk::JournalCount("event:CloudSyncStateChanged {\"state\":\"uploaded\",\"reason\":\"second\""), 0u);
+      break;
+    case Stored::NewOrder:
+      EXPECT_FALSE(KestrelSdkEngine::StartConsumablePurchase("moonlitjars.coins.small", "cp2"));
+      PumpFor(50);
+      EXPECT_FALSE(Has(SdkEvents::PurchaseStarted));
+      break;
+    case Stored::FinishedOrder:
+      KestrelSdkEngine::FinishPurchase(key, true);
+      ASSERT_TRUE(WaitFor(SdkEvents::PurchaseFinished));
+      EXPECT_NE(Payload(SdkEvents::PurchaseFinished).find("finish_not_stored"), std::string::npos);
+      break;
+    case Stored::RedeemedCode:
+      KestrelSdkEngine::RedeemCode("CANDLES");
+      ASSERT_TRUE(WaitFor(SdkEvents::RedeemResult));
+      EXPECT_NE(Payload(SdkEvents::RedeemResult).find("\"errorCode\":\"SERVER_ERROR\""), std::string::npos);
+      break;
+  }
+  EXPECT_EQ(Paths::ReadFile(Dir() / file), before);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(Dir() / (file + ".tmp"))));
+}
+
+std::vector<Case> AllCases() {
+  std::vector<Case> all;
+  for (Fault f : {Fault::DevFullAtTheTemporaryName, Fault::FullFileSystem, Fault::ReadOnlyFileSystem})
+    for (Stored s : {Stored::CloudCopy, Stored::NewOrder, Stored::FinishedOrder, Stored::RedeemedCode})
+      all.push_back({f, s});
+  return all;
+}
+
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  static const char* faults[] = {"DevFull", "FullDisk", "ReadOnlyDisk"};
+  static const char* stored[] = {"CloudCopy", "NewOrder", "FinishedOrder", "RedeemedCode"};
+  return std::string(faults[static_cast<int>(info.param.fault)]) + "_" + stored[static_cast<int>(info.param.stored)];
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFaultAndFile, StandInOnAFaultyDisk, ::testing::ValuesIn(AllCases()), CaseName);
+
+}  // namespace disk
 
 }  // namespace

@@ -90,6 +90,33 @@ TEST_F(Bootstrap, StartErrorsShowRetry) {
   ASSERT_TRUE(PumpUntil([] { return SdkAccount::IsReady; }));
 }
 
+// A failed start stays failed until Retry: a ready event that follows it (from the component or
+// still queued) changes neither the screen nor the account, and the states agree.
+TEST_F(Bootstrap, AReadyAfterAFailedStartIsIgnoredUntilRetry) {
+  ServeConfig(Config(R"({"initialize":{"fail":"INIT_DENIED"}})"));
+  Log::Capture log;
+  Launch();
+  ASSERT_TRUE(PumpUntil([] { return SdkBootstrap::Failed; }));
+  PumpFor(100);  // the component's own ready, had it kept running
+  KestrelSdkEngine::Emit(KestrelSDK::SdkEvents::BootstrapReady, R"({"userId":"late","displayName":"Late"})");
+  EXPECT_EQ(shell->screen, "Boot");
+  EXPECT_TRUE(SdkBootstrap::Failed);
+  EXPECT_EQ(SdkBootstrap::StatusText, SdkBootstrap::StatusStartError);
+  EXPECT_FALSE(SdkAccount::IsReady);
+  EXPECT_FALSE(SdkBootstrap::Instance()->SdkRunning());
+  EXPECT_TRUE(log.Has(Log::Level::Warning, "[Boot] ready ignored: the SDK is not running"));
+
+  ServeConfig(Config());
+  SdkBootstrap::Retry();
+  ASSERT_TRUE(PumpUntil([] { return SdkAccount::IsReady; }));
+  EXPECT_EQ(shell->screen, "Home");
+  EXPECT_FALSE(SdkBootstrap::Failed);
+  HostSdk::ClearJournal();
+  SdkBootstrap::OnHostPause(true);
+  SdkBootstrap::OnHostPause(false);
+  EXPECT_EQ(HostSdk::JournalCount("call:onHost"), 3u);  // pause, stop, resume
+}
+
 TEST_F(Bootstrap, InitResultThatIsNotJsonIsAStartFailureAndOkPassesOn) {
   LaunchReady();
   std::vector<std::string> passed;

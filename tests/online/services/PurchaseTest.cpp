@@ -184,7 +184,9 @@ TEST_F(Purchases, DuplicateLateAndOutOfOrderEventsGrantNothingMore) {
 }
 
 TEST_F(Purchases, AVerificationForAnotherAccountOrWithoutSnapshotGrantsNothingAndKeepsTheOrder) {
-  ServeConfig(Config(R"({"PurchaseVerified":{"timeout":true}})"));
+  // No upload before the crash: a cloud copy holding the snapshot would bring it back at the
+  // next start, however loaded the machine.
+  ServeConfig(Config(R"({"PurchaseVerified":{"timeout":true}})", R"({"cloud":{"dirtyDelayMs":600000}})"));
   LaunchReady();
   Buy();
   ASSERT_TRUE(PumpUntil([] { return HostSdk::JournalCount("dropped:PurchaseVerified") == 1; }));
@@ -237,6 +239,20 @@ TEST_F(Purchases, AnUnexpectedAuthorityGrantsNothingAndKeepsTheSnapshot) {
   EXPECT_TRUE(log.Has(Log::Level::Error, "[Purchase] unexpected authorityMode SERVER, order kept"));
   EXPECT_EQ(shell->Texts("purchase"), (std::vector<std::string>{PurchaseService::TextPaymentError}));
   EXPECT_TRUE(JournalHas("kept_for_recovery"));
+}
+
+// The stand-in cannot store the order (its disk is full): no payment starts, and the player is
+// told so; the snapshot goes with it, since no money moved.
+TEST_F(Purchases, APaymentWhoseOrderCannotBeStoredNeverStarts) {
+  LaunchReady();
+  std::filesystem::create_symlink("/dev/full", dataDir / "kessdk_direct" / "orders.json.tmp");
+  Buy();
+  EXPECT_FALSE(PurchaseService::Busy());
+  EXPECT_EQ(PendingPurchases(), 0u);
+  EXPECT_EQ(shell->Texts("purchase"), (std::vector<std::string>{PurchaseService::TextUnableToStart}));
+  Settle();
+  EXPECT_EQ(HostSdk::JournalCount("event:PurchaseStarted"), 0u);
+  EXPECT_EQ(Coins(), 200);
 }
 
 TEST_F(Purchases, StartFailuresAndOtherOutcomes) {

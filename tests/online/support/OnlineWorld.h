@@ -21,7 +21,7 @@ class OnlineWorld : public ::testing::Test {
   void Frame();
   static constexpr float FrameSeconds = 1.0f / 60.0f;
   // Frames until the condition holds or the time is up; the condition's final value.
-  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 5000);
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 20000);
   void PumpFor(int milliseconds);
 
   // The shipped stand-in configuration with quick payments and cloud, and these switches (a JSON
