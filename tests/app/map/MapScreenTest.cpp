@@ -27,6 +27,7 @@
 #include "look/TexGen.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
+#include "core/Balance.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
@@ -228,6 +229,24 @@ TEST_F(MapScreenTest, TheCardBehindAnUnsolvedDoorStaysHiddenEvenWhenCleared) {
   ShowMap(DoorsStory(), 7, {1, 2});
   EXPECT_EQ(Text(Card(3), "Title"), "Chapter 3");
   EXPECT_EQ(Text(Card(3), "Subtitle"), "The Cellar Door");
+}
+
+// The shipped story: a chapter's card on the map bears the name its chapter cards show.
+TEST_F(MapScreenTest, EachCardIsNamedAsItsChapterCardsNameIt) {
+  std::vector<int32_t> solved;
+  for (const auto& r : Story::Riddles()) solved.push_back(r.id);
+  ShowMap(std::nullopt, Balance::Levels + 1, solved);
+  const auto chapters = Story::Chapters();
+  ASSERT_FALSE(chapters.empty());
+  for (size_t c = 0; c < chapters.size(); ++c) {
+    const std::string title = Text(Card(int(c) + 1), "Title");
+    SCOPED_TRACE(title);
+    for (int32_t level : chapters[c].levels) {
+      const Story::Level* entry = Story::For(level);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_TRUE(entry->chapter.ends_with(": " + title)) << "level " << level << ": " << entry->chapter;
+    }
+  }
 }
 
 TEST_F(MapScreenTest, WithoutRiddlesEveryChapterIsNumberedAndHasNoDoor) {
