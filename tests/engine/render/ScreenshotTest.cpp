@@ -19,6 +19,7 @@
 #include "engine/Resources.h"
 #include "engine/headless/Headless.h"
 #include "engine/sdl/Offscreen.h"
+#include "tests/engine/FontsInstalled.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TEST_P(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
   Node* n = Node::Create("Text", canvas);
   n->Stretch();
   auto* l = n->AddComponent<Label>();
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
   l->font = Resources::LoadFont("Fonts/Lilita One SDF");
   ASSERT_NE(l->font, nullptr);
   l->text = "III";
@@ -144,6 +146,7 @@ TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
   Node* n = Node::Create("Text", canvas);
   n->Stretch();
   auto* l = n->AddComponent<Label>();
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
   l->font = Resources::LoadFont("Fonts/Lilita One SDF");
   ASSERT_NE(l->font, nullptr);
   l->text = "I";
