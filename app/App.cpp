@@ -310,45 +310,20 @@ void App::AfterRiddle(const Story::Riddle* riddle) {
 }
 
 void App::ShowFinale() {
-  const SaveData& data = SaveManager::Data();
-  const Story::Character* best = nullptr;
-  int bestScore = -1;
-  for (const auto& c : Story::Characters()) {
-    if (!c.trust) continue;
-    int k = 0;
-    for (int lv : data.trustEndings)
-      if (Story::KeepsakeOwner(lv) == c.index) k = 1;
-    const int score = data.TrustOf(c.index) * 10 + k;
-    if (score > bestScore) {
-      bestScore = score;
-      best = &c;
-    }
-  }
-  int held = 0;
-  for (int lv : data.trustEndings)
-    if (const Story::Level* e = Story::For(lv); e && e->trustNeed > 0) ++held;
-  const bool everyKeepsake = Story::KeepsakeCount() > 0 && held >= Story::KeepsakeCount();
-
-  std::string id, card, name;
+  const Story::Finale finale = Story::FinaleFor(SaveManager::Data());
+  const std::string& id = finale.farewell;
   int portrait = 50;
-  if (everyKeepsake) {
-    id = std::string(Story::GuestFarewell);
-    card = "finale_guest";
-  } else if (!best || data.TrustOf(best->index) < Balance::FarewellTrustNeed) {
-    id = std::string(Story::AllFarewell);
-    card = "finale_all";
-  } else {
-    id = best->id;
-    card = "finale";
-    portrait = std::max(1, Story::LatestPortraitOf(best->index, 50));
-    name = best->name;
+  std::string name;
+  if (finale.character >= 0) {
+    portrait = std::max(1, Story::LatestPortraitOf(finale.character, 50));
+    name = Story::Characters()[static_cast<size_t>(finale.character)].name;
   }
   SaveData& d = SaveManager::Data();
   if (std::find(d.farewells.begin(), d.farewells.end(), id) == d.farewells.end()) {
     d.farewells.push_back(id);
     SaveManager::Save("farewell");
   }
-  PlayCard(Story::Farewell(id), portrait, card, [] { App::I->ShowEpilogue(); }, name);
+  PlayCard(Story::Farewell(id), portrait, finale.card, [] { App::I->ShowEpilogue(); }, name);
 }
 
 void App::ShowEpilogue() {

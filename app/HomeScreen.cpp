@@ -6,6 +6,7 @@
 
 #include "app/App.h"
 #include "app/Logo.h"
+#include "app/Modal.h"
 #include "app/Modals.h"
 #include "app/ScreenKit.h"
 #include "app/Scenery.h"
@@ -45,6 +46,9 @@ Node* IconButton(Node* parent, const char* name, const char* icon, Color accent,
   return b;
 }
 
+// What the play button does next: the pending riddle's door, the map, or the current level.
+const char* PlayWord() { return App::PendingRiddle() ? "SOLVE" : App::AllCleared() ? "MAP" : "PLAY"; }
+
 }  // namespace
 
 float HomeScreen::StageHeight(float canvasHeight) {
@@ -73,8 +77,7 @@ void HomeScreen::Start() {
   Label* ribbonText = Ui::RibbonText(ribbon);
   ribbonText->fontSizeMin = 24;
 
-  const char* play = App::PendingRiddle() ? "SOLVE" : all ? "MAP" : "PLAY";
-  Node* go = ScreenKit::NamedButton(safe, "Play", play, Theme::Go, 96, {0.5f, 0}, {0, 490}, {620, 190}, [] {
+  Node* go = ScreenKit::NamedButton(safe, "Play", PlayWord(), Theme::Go, 96, {0.5f, 0}, {0, 490}, {620, 190}, [] {
     if (App::I) App::I->Continue();
   });
   Fx::Breathe(go);
@@ -87,6 +90,7 @@ void HomeScreen::Start() {
 
   coins = amount;
   levelText = ribbonText;
+  playText = Ui::Label(go);
   wallet = pill;
   Refresh();
 }
@@ -149,15 +153,24 @@ void HomeScreen::BuildMenu(Node* safe) {
 void HomeScreen::Refresh() {
   if (!wallet.Get()) return;
   if (Label* c = coins.Get()) c->text = Ui::Num(SaveManager::Data().coins);
+  const Story::Riddle* riddle = App::PendingRiddle();
+  if (Label* play = playText.Get()) play->text = PlayWord();
   Label* ribbon = levelText.Get();
   if (!ribbon) return;
-  if (const Story::Riddle* riddle = App::PendingRiddle())
+  if (riddle)
     ribbon->text = "A riddle door awaits: " + RiddlePanel::RoomName(*riddle);
   else if (App::AllCleared())
     ribbon->text = "Level " + std::to_string(Balance::Levels) + Sep + Story::NameOf(Balance::Levels) + Sep +
                    "all awake!";
   else
     ribbon->text = "Level " + std::to_string(App::Level()) + Sep + Story::NameOf(App::Level());
+}
+
+// A dialog (a riddle door, the shop, a gift code) may have changed progress behind it.
+void HomeScreen::Update() {
+  const bool now = Modal::Count() > 0;
+  if (covered && !now) Refresh();
+  covered = now;
 }
 
 std::function<void()> HomeScreen::Refresher() {

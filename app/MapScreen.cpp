@@ -27,10 +27,22 @@
 namespace {
 
 constexpr float CardWidth = 1000;
-// The level row: buttons 170 x 182 on a pitch of 192 from x = 380; three fill it exactly, longer
-// chapters shrink the whole row to the same width so no button leaves the card.
-constexpr float RowLeft = 380, RowY = -235, LevelW = 170, LevelH = 182, LevelPitch = 192;
-constexpr float RowWidth = 3 * LevelPitch - (LevelPitch - LevelW);
+// The plate's frame and inner rim: nothing on a card reaches closer to its edge.
+constexpr float FrameInset = 37;
+// The level rows: buttons 170 x 182 on a pitch of 192 from x = 380, their top 144 below the
+// card's; three fill a row. Longer chapters take two rows from just under the subtitle, shrunk
+// together to end above the candles, which then sit in a lower, tighter band.
+constexpr float RowLeft = 380, RowTop = -144, TwoRowTop = -134, LevelW = 170, LevelH = 182, LevelPitch = 192;
+constexpr float RowGap = 6;
+constexpr int PerRow = 3;
+
+// Where a card's candles sit: the names' centre, the candles' centre, the candle and name size.
+struct CandleBand {
+  float nameY, candleY, icon, nameSize;
+};
+constexpr CandleBand OneRowBand{-394, -450, 56, 34}, TwoRowBand{-450, -486, 40, 28};
+constexpr float CandleSlot = 300;  // the second character's band starts this far right of the first
+constexpr float NameBox(const CandleBand& band) { return band.nameSize + 6; }
 
 bool Contains(const std::vector<int32_t>& list, int32_t v) { return std::find(list.begin(), list.end(), v) != list.end(); }
 
@@ -75,13 +87,13 @@ void PressLevel(int level) {
                 "lock");
 }
 
-void LevelButton(Node* row, int level, float x) {
+void LevelButton(Node* row, int level, Vector2 centre) {
   const SaveData& save = SaveManager::Data();
   const bool open = App::LevelOpen(level);
   Node* b = Ui::Button(row, "", open ? Story::CharacterOf(level).color : Theme::Muted, [level] { PressLevel(level); },
                        Theme::SizeButton, true);
   b->name = "Level" + std::to_string(level);
-  Ui::Place(b, {0, 0.5f}, {x, 0}, {LevelW, LevelH});
+  Ui::Place(b, {0, 1}, centre, {LevelW, LevelH});
   if (!open) Ui::SetEnabledLook(b, false);
   Node* face = Ui::Face(b);
 
@@ -110,8 +122,9 @@ void LevelButton(Node* row, int level, float x) {
   if (open && level == save.level) Fx::Breathe(b);
 }
 
-// The trust candles of the first two trusted characters met in the chapter's casts.
-void Candles(Node* card, const Story::Chapter& chapter) {
+// The trust candles of the first two trusted characters met in the chapter's casts, each
+// character's row kept within its own band and the card's frame.
+void Candles(Node* card, const Story::Chapter& chapter, const CandleBand& band) {
   std::vector<int32_t> shown;
   for (int32_t level : chapter.levels)
     for (int32_t who : Story::CastOf(level))
@@ -123,21 +136,50 @@ void Candles(Node* card, const Story::Chapter& chapter) {
     if (who < 0 || static_cast<size_t>(who) >= characters.size()) continue;
     Node* holder = Ui::Rect("Trust" + std::to_string(k), card);
     holder->Stretch();
-    const float P = 300.f * static_cast<float>(k) + 380;
-    Label* name = Ui::Outlined(holder, characters[static_cast<size_t>(who)].name, 34, Theme::Parchment, Theme::Outline,
-                               Theme::LabelOutline, 0.5f);
+    const float P = CandleSlot * static_cast<float>(k) + RowLeft;
+    Label* name = Ui::Outlined(holder, characters[static_cast<size_t>(who)].name, band.nameSize, Theme::Parchment,
+                               Theme::Outline, Theme::LabelOutline, 0.5f);
     name->alignment = Label::Align::Left;
-    AutoSize(name, 22, 34);
-    Ui::Place(Named(name, "Name"), {0, 1}, {P + 140, -394}, {280, 40});
+    AutoSize(name, std::min(22.f, band.nameSize), band.nameSize);
+    Ui::Place(Named(name, "Name"), {0, 1}, {P + 140, band.nameY}, {280, NameBox(band)});
     const int32_t count = Story::CandlesOf(who);
     const int32_t lit = SaveManager::Data().TrustOf(who) / perCandle;
-    const float s = std::min(280.f / static_cast<float>(std::max(count, 1)), 46.f);
+    const float first = P + 22;
+    const float last = std::min(P + CandleSlot, CardWidth - FrameInset) - band.icon / 2;
+    const float s = count > 1 ? std::min((last - first) / static_cast<float>(count - 1), 46.f) : 0;
     for (int32_t j = 0; j < count; ++j) {
       Image* candle =
-          Ui::Icon(holder, "Candle", 56, j < lit ? Theme::Gold : Theme::Parchment.WithAlpha(0.35f));
-      Ui::At(candle, {0, 1}, {P + 22 + s * static_cast<float>(j), -450});
+          Ui::Icon(holder, "Candle", band.icon, j < lit ? Theme::Gold : Theme::Parchment.WithAlpha(0.35f));
+      Ui::At(candle, {0, 1}, {first + s * static_cast<float>(j), band.candleY});
     }
   }
+}
+
+// The level buttons in rows of up to three, or two rows shrunk together; returns whether two
+// rows were needed.
+bool LevelRows(Node* card, const std::vector<int32_t>& levels) {
+  const auto n = static_cast<int>(levels.size());
+  const int rows = n > PerRow ? 2 : 1;
+  const int perRow = (n + rows - 1) / rows;
+  const float width = LevelPitch * static_cast<float>(perRow) - (LevelPitch - LevelW);
+  const float height = LevelH * static_cast<float>(rows) + RowGap * static_cast<float>(rows - 1);
+  const float top = rows > 1 ? TwoRowTop : RowTop;
+  const float roomRight = CardWidth - FrameInset - RowLeft;
+  const float roomDown = rows > 1 ? top - (TwoRowBand.nameY + NameBox(TwoRowBand) / 2 + 2) : height;
+  const float k = std::min({1.f, roomRight / width, roomDown / height});
+
+  Node* row = Ui::Rect("Levels", card);
+  row->anchorMin = row->anchorMax = {0, 1};
+  row->pivot = {0, 1};
+  row->anchoredPosition = {RowLeft, top};
+  row->sizeDelta = {width, height};
+  row->localScale = {k, k, 1};
+  for (int i = 0; i < n; ++i) {
+    const auto col = static_cast<float>(i % perRow), line = static_cast<float>(i / perRow);
+    LevelButton(row, levels[static_cast<size_t>(i)],
+                {LevelW / 2 + LevelPitch * col, -LevelH / 2 - (LevelH + RowGap) * line});
+  }
+  return rows > 1;
 }
 
 // The riddle door below the room picture: open, to be solved, or a plaque of lit clues.
@@ -274,18 +316,8 @@ Node* MapScreen::Card(Node* content, const std::vector<Story::Chapter>& chapters
   AutoSize(sub, 18, 28);
   Ui::Place(Named(sub, "Subtitle"), {0, 1}, {655, -112}, {550, 40});
 
-  Node* row = Ui::Rect("Levels", card);
-  row->anchorMin = row->anchorMax = {0, 1};
-  row->pivot = {0, 0.5f};
-  row->anchoredPosition = {RowLeft, RowY};
-  const float full = LevelPitch * static_cast<float>(chapter.levels.size()) - (LevelPitch - LevelW);
-  const float k = full > RowWidth ? RowWidth / full : 1;
-  row->sizeDelta = {std::max(full, RowWidth), LevelH};
-  row->localScale = {k, k, 1};
-  for (size_t i = 0; i < chapter.levels.size(); ++i)
-    LevelButton(row, chapter.levels[i], LevelW / 2 + LevelPitch * static_cast<float>(i));
-
-  if (unlocked) Candles(card, chapter);
+  const bool twoRows = LevelRows(card, chapter.levels);
+  if (unlocked) Candles(card, chapter, twoRows ? TwoRowBand : OneRowBand);
   if (riddle) Door(card, *riddle, doorIcon);
   return card;
 }

@@ -103,6 +103,15 @@ std::string WithLimit(const std::string& text, int limit) {
   return out + "limit " + std::to_string(limit) + "\n";
 }
 
+// The pictures' folder, with any folders above it; false (said on stderr) when it cannot be made.
+bool MakeFolder(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (!ec) return true;
+  std::fprintf(stderr, "moonlit-jars: cannot create %s: %s\n", dir.c_str(), ec.message().c_str());
+  return false;
+}
+
 GameScreen* Game() { return App::I ? App::I->CurrentAs<GameScreen>() : nullptr; }
 
 // Plays the level's stored solution up to `moves` moves, one per settled frame; true once done.
@@ -219,12 +228,8 @@ std::vector<uint8_t> Tour::Halve(const std::vector<uint8_t>& rgba, int& width, i
 }
 
 int Tour::RunAll(const std::string& self, const Plan& plan, const LaunchOptions& options) {
+  if (!MakeFolder(plan.dir)) return 1;
   std::error_code ec;
-  std::filesystem::create_directories(plan.dir, ec);
-  if (ec) {
-    std::fprintf(stderr, "moonlit-jars: cannot create %s: %s\n", plan.dir.c_str(), ec.message().c_str());
-    return 1;
-  }
   // Pictures without a display: SDL's offscreen driver.
   const char* x = std::getenv("DISPLAY");
   const char* wayland = std::getenv("WAYLAND_DISPLAY");
@@ -264,6 +269,7 @@ Tour* Tour::Add(Node* host, const Plan& plan) {
   if (!host || plan.aspect.empty()) return nullptr;
   auto* t = host->AddComponent<Tour>();
   t->plan = plan;
+  if (!MakeFolder(plan.dir)) ++failures;
   return t;
 }
 

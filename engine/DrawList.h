@@ -26,6 +26,7 @@ struct ClipRect {
 struct DrawBatch {
   std::shared_ptr<Texture> texture;  // null: untextured
   ClipRect clip;
+  bool smooth = false;  // tilted quads: sampled linearly whatever the texture's own filter
   int firstIndex = 0;
   int indexCount = 0;
 };
@@ -43,6 +44,8 @@ class DrawList {
   void SetState(const std::shared_ptr<Texture>& texture, const ClipRect& clip);
   // A quad in world space (pixels, origin bottom-left): corners p0..p3 = bottom-left,
   // top-left, top-right, bottom-right; uv likewise in texture space (v up, 0 = bottom row).
+  // A quad whose edges leave the pixel grid (rotated) goes into a smooth batch and gets a
+  // one-pixel fringe fading to transparent, so its edges do not stair-step.
   void AddQuad(const Vector2 p[4], const Vector2 uv[4], const Color c[4]);
   void AddQuad(const Vector2 p[4], const Vector2 uv[4], Color c) {
     const Color cs[4] = {c, c, c, c};
@@ -57,7 +60,9 @@ class DrawList {
 
  private:
   // The batch for the current state: the last one, or a new one when the state changed.
-  void OpenBatch();
+  void OpenBatch(bool smooth = false);
+  // The fringe round the quad whose four vertices start at `base`.
+  void Feather(int base);
   std::shared_ptr<Texture> texture;
   ClipRect clip;
 };

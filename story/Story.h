@@ -19,6 +19,8 @@
 
 #include "engine/Math.h"
 
+struct SaveData;
+
 class Story {
  public:
   struct Option;
@@ -214,6 +216,16 @@ class Story {
   // that is the trusted outro the keepsake is earned once (saved with "trust"). Empty for a
   // level without story entry.
   static std::vector<Line> RewardOutro(int32_t level);
+
+  // Whose farewell closes the story for `save`: every keepsake held gives the guest's, else a
+  // best-trusted character below Balance::FarewellTrustNeed (or none) gives the family's, else
+  // that character's own. Ties go to the earlier character; a keepsake breaks a trust tie.
+  struct Finale {
+    std::string farewell;   // the farewell id
+    std::string card;       // "finale_guest", "finale_all" or "finale"
+    int32_t character = -1; // the named character of "finale", else -1
+  };
+  static Finale FinaleFor(const SaveData& save);
 
  private:
   struct State;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "core/Balance.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
 
@@ -56,4 +57,27 @@ std::vector<Story::Line> Story::RewardOutro(int32_t level) {
     }
   }
   return outro;
+}
+
+Story::Finale Story::FinaleFor(const SaveData& save) {
+  const Character* best = nullptr;
+  int64_t bestScore = -1;
+  for (const auto& c : Characters()) {
+    if (!c.trust) continue;
+    int k = 0;
+    for (int32_t lv : save.trustEndings)
+      if (KeepsakeOwner(lv) == c.index) k = 1;
+    const int64_t score = int64_t{save.TrustOf(c.index)} * 10 + k;
+    if (score > bestScore) {
+      bestScore = score;
+      best = &c;
+    }
+  }
+  int32_t held = 0;
+  for (int32_t lv : save.trustEndings)
+    if (const Level* e = For(lv); e && e->trustNeed > 0) ++held;
+  if (KeepsakeCount() > 0 && held >= KeepsakeCount()) return {std::string(GuestFarewell), "finale_guest"};
+  if (!best || save.TrustOf(best->index) < Balance::FarewellTrustNeed)
+    return {std::string(AllFarewell), "finale_all"};
+  return {best->id, "finale", best->index};
 }

@@ -43,10 +43,7 @@ SDL_Texture* SdlRenderer::Upload(const std::shared_ptr<Texture>& tex) {
     e.version = 0;
     e.filter = tex->filterMode == FilterMode::Point ? FilterMode::Bilinear : FilterMode::Point;  // force set below
   }
-  if (e.filter != tex->filterMode) {
-    e.filter = tex->filterMode;
-    SDL_SetTextureScaleMode(e.texture, e.filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-  }
+  Sample(e, tex->filterMode);
   if (e.version != tex->Version()) {
     e.version = tex->Version();
     // Engine rows count from the bottom; SDL's from the top.
@@ -59,6 +56,12 @@ SDL_Texture* SdlRenderer::Upload(const std::shared_ptr<Texture>& tex) {
     e.whiteKnown = false;
   }
   return e.texture;
+}
+
+void SdlRenderer::Sample(Entry& e, FilterMode filter) {
+  if (e.filter == filter) return;
+  e.filter = filter;
+  SDL_SetTextureScaleMode(e.texture, filter == FilterMode::Point ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
 }
 
 SdlRenderer::SdlRenderer(SDL_Renderer* r) : renderer(r) {
@@ -172,6 +175,7 @@ void SdlRenderer::Draw(const DrawList& list) {
     }
     SDL_Texture* t = Upload(b.texture);
     if (b.texture && !t) continue;  // could not upload (too large): draw nothing, not a blank quad
+    if (t && b.smooth) Sample(cache[b.texture->Id()], FilterMode::Bilinear);
     if (software) {
       DrawRects(list, b, t);
       continue;

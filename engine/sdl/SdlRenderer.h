@@ -1,7 +1,8 @@
 #pragma once
 // Draws the engine's draw list with an SDL renderer: one SDL_RenderGeometry call per batch,
 // clip rectangles per batch, textures uploaded on first use and re-uploaded when their version
-// changes (freed once the engine's texture is gone). Also reads the frame back as RGBA bytes
+// changes (freed once the engine's texture is gone), sampled by their own filter except in a
+// smooth batch, which samples linearly. Also reads the frame back as RGBA bytes
 // (before present).
 
 #include <cstdint>
@@ -41,6 +42,8 @@ class SdlRenderer {
     bool whiteKnown = false;
   };
   const Entry* WhiteInfo(const std::shared_ptr<Texture>& texture);
+  // Sets how the texture is sampled when that changed.
+  void Sample(Entry& entry, FilterMode filter);
   void Sweep();
   void DrawRects(const DrawList& list, const DrawBatch& batch, SDL_Texture* texture);
   SDL_Renderer* renderer;

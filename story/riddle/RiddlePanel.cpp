@@ -59,6 +59,19 @@ void AutoSize(Label* l, float min, float max) {
   l->fontSizeMax = max;
 }
 
+// Every label at its own size times the one factor at which the tightest of them fits, so a
+// clue that wraps reads as large as one that does not.
+void ShrinkTogether(const std::vector<Label*>& labels) {
+  float factor = 1;
+  for (Label* l : labels)
+    if (l && l->fontSizeMax > 0) factor = std::min(factor, l->CurrentLayout().size / l->fontSizeMax);
+  for (Label* l : labels) {
+    if (!l) continue;
+    l->autoSize = false;
+    l->fontSize = l->fontSizeMax * factor;
+  }
+}
+
 // What one open door panel remembers between presses.
 struct Door {
   const Story::Riddle* riddle = nullptr;
@@ -124,10 +137,14 @@ RiddlePanel::DialogPtr RiddlePanel::Open(const Story::Riddle* riddle) {
     y = ClueBandTop - rowHeight / 2;
     areaY = -ClueFitBottom + 260;
   }
+  std::vector<Label*> clueTexts;
   for (const auto& clue : riddle->clues) {
-    ClueRow(body, clue, 0, y)->sizeDelta.y = rowHeight;
+    Node* row = ClueRow(body, clue, 0, y);
+    row->sizeDelta.y = rowHeight;
+    clueTexts.push_back(row->GetComponentInChildren<Label>(true));
     y -= pitch;
   }
+  ShrinkTogether(clueTexts);
 
   Node* area = Ui::Rect("Answers", body);
   Ui::Place(area, {0.5f, 1}, {0, areaY}, {900, 520});

@@ -145,9 +145,16 @@ void StoryScreen::BuildCard(Node* safe, const std::string& chapter, const std::s
       .SetLink(group->Lifetime());
 }
 
-void StoryScreen::CardDone() {
-  if (Node* card = GetNode()->Find("Safe/Card")) Node::Destroy(card);
+void StoryScreen::HideCard() {
+  if (Node* card = GetNode()->Find("Safe/Card")) {
+    card->SetActive(false);
+    Node::Destroy(card);
+  }
   if (Node* b = box.Get()) b->SetActive(true);
+}
+
+void StoryScreen::CardDone() {
+  HideCard();
   // A skip pressed during the card may already have moved the scene on (to a choice, or to its end).
   if (index < 0) Next();
 }
@@ -172,24 +179,7 @@ void StoryScreen::Next() {
     return;
   }
 
-  const bool pip = line.who == Story::Pip;
-  const Story::Character* who = nullptr;
-  if (!pip && line.who != Story::Player && !line.who.empty()) who = Story::Find(line.who);
-
-  const bool hasArt = line.art && !line.art->empty();
-  if (hasArt) sceneArt = *line.art;
-
-  std::string key;
-  if (who) key = PortraitKey(who->index);
-  else if (hasArt) key = std::string(ArtPrefix) + *line.art;
-  else if (pip && Ui::HasArt(std::string(Theme::ArtKeys::Mascot)))
-    key = std::string(ArtPrefix) + std::string(Theme::ArtKeys::Mascot);
-  else if (portraitChar) key = *portraitChar;
-  else if (sceneArt) key = std::string(ArtPrefix) + *sceneArt;
-  else if (levelPicture) key = std::string(LevelKey);
-  else key = std::string(ArtPrefix);
-  if (key != portraitChar) SwapPortrait(key);
-  if (LivePortrait* p = portrait.Get()) p->SetFace(who ? line.face : "base", 0.25f);
+  ShowPortraitOf(line, PortraitAfter(line, portraitChar), 0.25f);
 
   const bool narration = SetSpeaker(nameTag.Get(), nameText.Get(), line);
   if (::Label* b = body.Get()) {
@@ -201,6 +191,30 @@ void StoryScreen::Next() {
   typing = true;
   typeStart = Time::time;
   SetTapHint(false);
+}
+
+const Story::Character* StoryScreen::Speaker(const Story::Line& line) {
+  if (line.who == Story::Pip || line.who == Story::Player || line.who.empty()) return nullptr;
+  return Story::Find(line.who);
+}
+
+std::string StoryScreen::PortraitAfter(const Story::Line& line, const std::optional<std::string>& current) {
+  const Story::Character* who = Speaker(line);
+  const bool hasArt = line.art && !line.art->empty();
+  if (hasArt) sceneArt = *line.art;
+  if (who) return PortraitKey(who->index);
+  if (hasArt) return std::string(ArtPrefix) + *line.art;
+  if (line.who == Story::Pip && Ui::HasArt(std::string(Theme::ArtKeys::Mascot)))
+    return std::string(ArtPrefix) + std::string(Theme::ArtKeys::Mascot);
+  if (current) return *current;
+  if (sceneArt) return std::string(ArtPrefix) + *sceneArt;
+  if (levelPicture) return std::string(LevelKey);
+  return std::string(ArtPrefix);
+}
+
+void StoryScreen::ShowPortraitOf(const Story::Line& line, const std::string& key, float fade) {
+  if (key != portraitChar) SwapPortrait(key);
+  if (LivePortrait* p = portrait.Get()) p->SetFace(Speaker(line) ? line.face : "base", fade);
 }
 
 void StoryScreen::Update() {
@@ -299,6 +313,19 @@ void StoryScreen::SkipAhead() {
   for (int j = std::max(index + 1, 0); j < static_cast<int>(lines.size()); ++j) {
     const Story::Line& line = lines[static_cast<size_t>(j)];
     if (!line.IsChoice() || !Answerable(line)) continue;
+    // Land as if the lines passed over had played: the portrait of whoever spoke last, and
+    // the question in its box at once, even during the card.
+    std::optional<std::string> key = portraitChar;
+    const Story::Line* last = nullptr;
+    for (int k = index + 1; k < j; ++k) {
+      const Story::Line& passed = lines[static_cast<size_t>(k)];
+      if (passed.IsChoice()) continue;
+      key = PortraitAfter(passed, key);
+      last = &passed;
+    }
+    if (last) ShowPortraitOf(*last, *key, 0);
+    else if (!key) SwapPortrait(PortraitAfter(Story::Line{}, key));  // the scene's own picture
+    HideCard();
     index = j - 1;
     typing = false;
     Next();
@@ -372,9 +399,8 @@ Node* StoryScreen::NameRibbon(Node* plate, Ref<::Label>& text) {
 }
 
 bool StoryScreen::SetSpeaker(Node* tag, ::Label* name, const Story::Line& line) {
-  const Story::Character* who = nullptr;
+  const Story::Character* who = Speaker(line);
   const bool player = line.who == Story::Player, pip = line.who == Story::Pip;
-  if (!player && !pip && !line.who.empty()) who = Story::Find(line.who);
   const bool narration = !player && !pip && !who;
   if (!tag) return narration;
   tag->SetActive(!narration);

@@ -86,6 +86,13 @@ class StoryScreen : public Component {
   void Build(const std::string& chapter, const std::string& scene);
   void BuildCard(Node* safe, const std::string& chapter, const std::string& scene);
   void CardDone();
+  void HideCard();
+  // The known character who speaks `line`, else null (the player, Pip, narration).
+  static const Story::Character* Speaker(const Story::Line& line);
+  // The portrait key `line` shows when `current` is shown before it; remembers its scene picture.
+  std::string PortraitAfter(const Story::Line& line, const std::optional<std::string>& current);
+  // Shows the portrait `key` with the face `line` asks for, fading over `fade` seconds.
+  void ShowPortraitOf(const Story::Line& line, const std::string& key, float fade);
   void Finish();
   void Reveal();
   void SetTapHint(bool on);

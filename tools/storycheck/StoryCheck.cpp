@@ -11,6 +11,7 @@
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "story/Story.h"
+#include "story/StoryReach.h"
 
 namespace StoryCheck {
 namespace {
@@ -252,6 +253,28 @@ void PrintFarewells(Report& r) {
   r.out << ")\n";
 }
 
+// Which finales and keepsakes some sequence of answers reaches on a first play-through.
+void PrintReach(Report& r) {
+  const StoryReach::Result reach = StoryReach::FirstPlaythrough();
+  struct Finale {
+    const char* name;
+    bool reached;
+    bool expected;  // the guest's farewell needs keepsakes to exist
+  };
+  const Finale finales[] = {{"guest", reach.guest, Story::KeepsakeCount() > 0},
+                            {"family", reach.family, true},
+                            {"named", reach.named, true}};
+  r.out << "\nReachable on a first play-through:\n  finales:";
+  for (const Finale& f : finales) r.out << " " << f.name << (f.reached ? " yes" : " NO");
+  r.out << "\n  keepsakes: " << reach.keepsakes.size() << " of " << Story::KeepsakeCount() << "\n";
+  for (const Finale& f : finales)
+    if (f.expected && !f.reached) r.Missing(std::string("no choices reach the ") + f.name + " finale");
+  for (int32_t level : reach.unreachable) {
+    r.out << "  level " << level << ": keepsake can never be earned\n";
+    r.Missing("the keepsake of level " + std::to_string(level) + " can never be earned");
+  }
+}
+
 }  // namespace
 
 int Check(const std::string& scriptText, bool complete, std::ostream& out) {
@@ -270,6 +293,7 @@ int Check(const std::string& scriptText, bool complete, std::ostream& out) {
   PrintInterludes(r);
   PrintEmptyChoices(r);
   PrintFarewells(r);
+  PrintReach(r);
 
   out << "\nSummary: " << r.errors << " error" << (r.errors == 1 ? "" : "s") << ", " << r.warnings
       << " warning" << (r.warnings == 1 ? "" : "s") << "\n";
@@ -303,7 +327,8 @@ int Main(int argc, const char* const* argv, std::ostream& out, std::ostream& err
            "  Loads a story script with the game's loader, prints every warning and error and\n"
            "  a summary. Exits 1 when the script has errors; with --complete also when a level\n"
            "  1-50 lacks an entry, portrait or cast, a farewell is missing, a riddle's answer\n"
-           "  is not among its options or a choice point has no options.\n";
+           "  is not among its options, a choice point has no options, a finale or a keepsake\n"
+           "  cannot be reached.\n";
     return 2;
   }
   const auto text = Paths::ReadFile(std::filesystem::path(file));

@@ -218,16 +218,18 @@ TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
   EXPECT_EQ(WonLines(r.out), 1) << r.out;
 }
 
-// One shape of the screenshot tour: every state is reached and pictured.
+// One shape of the screenshot tour, into a folder not made yet: every state is reached and
+// pictured.
 TEST(Tour, PicturesEveryScreenAndDialog) {
   Folder shots, data;
+  const fs::path dir = shots.path / "new" / "pictures";
   const Outcome r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
-                          shots.path.string(), "--tour-aspect", "09x16", "--tour-half"});
+                          dir.string(), "--tour-aspect", "09x16", "--tour-half"});
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char* name : {"boot", "home", "map", "story_choice", "game_hint_sealed", "out_of_moves", "stuck",
                            "reward_clue", "shop", "gallery", "portrait", "settings", "quit", "riddle_planted", "journal",
                            "gift_code", "toasts"}) {
-    const fs::path png = shots.path / ("09x16_" + std::string(name) + ".png");
+    const fs::path png = dir / ("09x16_" + std::string(name) + ".png");
     EXPECT_GT(fs::exists(png) ? fs::file_size(png) : 0u, 1000u) << png;
   }
 }

@@ -5,6 +5,7 @@
 #include "app/App.h"
 #include "app/HomeScreen.h"
 #include "app/MapScreen.h"
+#include "app/Modal.h"
 #include "app/Scenery.h"
 #include "app/fx/Ambient.h"
 #include "core/Balance.h"
@@ -199,6 +200,30 @@ TEST_F(HomeTest, APendingRiddleAsksToSolveItsDoor) {
   EXPECT_EQ(LabelOf("Play"), "SOLVE");
   EXPECT_EQ(RibbonText(), "A riddle door awaits: " + RiddlePanel::RoomName(riddle));
   EXPECT_TRUE(StagePortrait()->silhouette);
+}
+
+// The door answered from home: once its dialog is gone, home offers the next level.
+TEST_F(HomeTest, SolvingTheDoorFromHomeLeavesHomeOfferingTheNextLevel) {
+  ASSERT_FALSE(Story::Riddles().empty());
+  LaunchHome();
+  const Story::Riddle& riddle = Story::Riddles().front();
+  SaveManager::Data().level = riddle.Last() + 1;
+  ShowHome();
+  ASSERT_TRUE(Click("Screens/Home/Safe/Play"));
+  Frames(30);
+  const std::string door = "Modals/Riddle " + std::to_string(riddle.id);
+  const std::vector<int> order = RiddlePanel::Order(riddle);
+  int right = -1;
+  for (size_t i = 0; i < order.size(); ++i)
+    if (riddle.options[size_t(order[i])].text == riddle.answer) right = int(i);
+  ASSERT_TRUE(Click(door + "/Body/Answers/Answer" + std::to_string(right)));
+  Frames(70);  // the reveal's pause
+  ASSERT_TRUE(Click(door + "/Body/Answers/OpenDoor"));
+  Frames(30);
+  ASSERT_EQ(Modal::Count(), 0u);
+  ASSERT_NE(App::I->CurrentAs<HomeScreen>(), nullptr);
+  EXPECT_EQ(LabelOf("Play"), "PLAY");
+  EXPECT_EQ(RibbonText(), "Level " + std::to_string(App::Level()) + Dot + Story::NameOf(App::Level()));
 }
 
 TEST_F(HomeTest, TheWalletFollowsItemsAndASaveReplacedFromTheCloud) {

@@ -27,6 +27,7 @@
 #include "look/TexGen.h"
 #include "look/Theme.h"
 #include "look/Ui.h"
+#include "core/Balance.h"
 #include "save/SaveManager.h"
 #include "story/Story.h"
 #include "tests/app/support/AppWorld.h"
@@ -230,6 +231,24 @@ TEST_F(MapScreenTest, TheCardBehindAnUnsolvedDoorStaysHiddenEvenWhenCleared) {
   EXPECT_EQ(Text(Card(3), "Subtitle"), "The Cellar Door");
 }
 
+// The shipped story: a chapter's card on the map bears the name its chapter cards show.
+TEST_F(MapScreenTest, EachCardIsNamedAsItsChapterCardsNameIt) {
+  std::vector<int32_t> solved;
+  for (const auto& r : Story::Riddles()) solved.push_back(r.id);
+  ShowMap(std::nullopt, Balance::Levels + 1, solved);
+  const auto chapters = Story::Chapters();
+  ASSERT_FALSE(chapters.empty());
+  for (size_t c = 0; c < chapters.size(); ++c) {
+    const std::string title = Text(Card(int(c) + 1), "Title");
+    SCOPED_TRACE(title);
+    for (int32_t level : chapters[c].levels) {
+      const Story::Level* entry = Story::For(level);
+      ASSERT_NE(entry, nullptr);
+      EXPECT_TRUE(entry->chapter.ends_with(": " + title)) << "level " << level << ": " << entry->chapter;
+    }
+  }
+}
+
 TEST_F(MapScreenTest, WithoutRiddlesEveryChapterIsNumberedAndHasNoDoor) {
   ShowMap(NoRiddles, 51);
   for (int c = 1; c <= 17; ++c) {
@@ -307,17 +326,58 @@ TEST_F(MapScreenTest, DoorsShowOpenSolveOrTheirCluePlaque) {
   EXPECT_NE(plaque->Find("Face/Candle"), nullptr);
 }
 
-TEST_F(MapScreenTest, LongChaptersKeepEveryLevelButtonOnTheirCard) {
-  ShowMap(DoorsStory(), 13, {1, 2, 3});
-  const Rect card = WorldRect(Card(3));
-  float lastRight = -1;
-  for (int level = 7; level <= 12; ++level) {
-    SCOPED_TRACE(level);
-    const Rect b = WorldRect(LevelButton(3, level));
-    EXPECT_GE(b.xMin(), card.xMin());
-    EXPECT_LE(b.xMax(), card.xMax());
-    EXPECT_GT(b.xMin(), lastRight);  // in order, without overlap
-    lastRight = b.xMax();
+// Chapters of three to six levels, two trusted characters of ten candles each: every button
+// keeps at least 80 % of its size, none overlaps another or a candle, and everything stays
+// within the card's frame.
+TEST_F(MapScreenTest, LongChaptersKeepEveryLevelButtonAndCandleOnTheirCard) {
+  const int sizes[] = {3, 4, 5, 6};
+  std::string levels, riddles;
+  int next = 1;
+  for (size_t c = 0; c < std::size(sizes); ++c) {
+    std::string list;
+    for (int i = 0; i < sizes[c]; ++i, ++next) {
+      levels += std::string(next > 1 ? "," : "") + R"({"level":)" + std::to_string(next) +
+                R"(,"portrait":"p","characters":["ada","bran"]})";
+      list += std::string(i ? "," : "") + std::to_string(next);
+    }
+    riddles += std::string(c ? "," : "") + R"({"answer":"a","options":["a"],"levels":[)" + list + "]}";
+  }
+  const std::string story = R"({"characters":[{"id":"ada","name":"Ada"},{"id":"bran","name":"Bran"}],
+      "trust_candles":10,"levels":[)" + levels + R"(],"riddles":[)" + riddles + "]}";
+  ShowMap(story, next, {1, 2, 3, 4});
+  int first = 1;
+  for (size_t c = 0; c < std::size(sizes); ++c) {
+    SCOPED_TRACE(sizes[c]);
+    Node* card = Card(int(c) + 1);
+    ASSERT_NE(card, nullptr);
+    const Rect frame = WorldRect(card->Find("Outline/Fill"));
+    const float unit = WorldRect(card).height / MapScreen::CardHeight;  // world size of a canvas unit
+    std::vector<Rect> taken;
+    auto place = [&](const Rect& r, const std::string& what) {
+      EXPECT_GE(r.xMin(), frame.xMin()) << what;
+      EXPECT_LE(r.xMax(), frame.xMax()) << what;
+      EXPECT_GE(r.yMin(), frame.yMin()) << what;
+      EXPECT_LE(r.yMax(), frame.yMax()) << what;
+      for (const Rect& other : taken)
+        EXPECT_FALSE(r.xMin() < other.xMax() && other.xMin() < r.xMax() && r.yMin() < other.yMax() &&
+                     other.yMin() < r.yMax())
+            << what << " overlaps";
+    };
+    for (int level = first; level < first + sizes[c]; ++level) {
+      Node* button = LevelButton(int(c) + 1, level);
+      ASSERT_NE(button, nullptr) << level;
+      const Rect b = WorldRect(button);
+      EXPECT_GE(b.height, 0.8f * 182 * unit - 0.01f) << level;
+      place(b, "level " + std::to_string(level));
+      taken.push_back(b);
+    }
+    std::vector<Rect> candles;
+    for (Image* i : card->GetComponentsInChildren<Image>())
+      if (i->GetNode()->name == "Candle" && i->GetNode()->Parent()->name.starts_with("Trust"))
+        candles.push_back(WorldRect(i->GetNode()));
+    EXPECT_EQ(candles.size(), 20u);
+    for (const Rect& r : candles) place(r, "a candle");
+    first += sizes[c];
   }
 }
 

@@ -18,6 +18,7 @@
 #include "engine/Resources.h"
 #include "engine/UiTemplate.h"
 #include "engine/headless/Headless.h"
+#include "tests/engine/FontsInstalled.h"
 
 namespace {
 
@@ -34,6 +35,7 @@ TEST(Resources, MissingAndEscapingPathsAreAPlainNone) {
     EXPECT_FALSE(Resources::LoadText(bad).has_value()) << bad;
   }
   EXPECT_TRUE(Resources::SafePath("Portraits/ada_o1"));
+  ASSERT_TRUE(FontInstalled("Poetsen One SDF"));
   EXPECT_NE(Resources::LoadFont("Fonts/Poetsen One SDF"), nullptr);
 }
 

@@ -19,6 +19,7 @@
 #include "engine/Resources.h"
 #include "engine/headless/Headless.h"
 #include "engine/sdl/Offscreen.h"
+#include "tests/engine/FontsInstalled.h"
 
 namespace {
 
@@ -115,6 +116,7 @@ TEST_P(Screenshot, LabelDrawsGlyphPixelsAndPngIsWritten) {
   Node* n = Node::Create("Text", canvas);
   n->Stretch();
   auto* l = n->AddComponent<Label>();
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
   l->font = Resources::LoadFont("Fonts/Lilita One SDF");
   ASSERT_NE(l->font, nullptr);
   l->text = "III";
@@ -144,6 +146,7 @@ TEST_P(Screenshot, OutlinedLabelHasASolidFaceOverItsOutlineAndShadow) {
   Node* n = Node::Create("Text", canvas);
   n->Stretch();
   auto* l = n->AddComponent<Label>();
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
   l->font = Resources::LoadFont("Fonts/Lilita One SDF");
   ASSERT_NE(l->font, nullptr);
   l->text = "I";
@@ -220,6 +223,35 @@ TEST_P(Screenshot, ResizedSurfaceIsDrawnAllOver) {
 }
 
 // The software renderer blits plain rectangles instead of drawing geometry: both must agree.
+// A tilted picture blends into what lies behind it along its edges, whatever its texture's
+// filter; inside, a point-filtered texture is sampled linearly too (the software renderer
+// samples geometry nearest, so only the edges are asked of it).
+TEST_P(Screenshot, ATiltedPictureHasSmoothEdges) {
+  for (FilterMode filter : {FilterMode::Bilinear, FilterMode::Point}) {
+    SCOPED_TRACE(filter == FilterMode::Point ? "point" : "bilinear");
+    auto tex = Texture::Create(2, 1, filter);
+    tex->SetPixel(0, 0, {255, 255, 255, 255});
+    tex->SetPixel(1, 0, {255, 0, 0, 255});
+    tex->Apply();
+    Node* pic = Node::Create("Tilted", canvas);
+    pic->sizeDelta = {60, 60};
+    pic->localRotation = 8;
+    pic->AddComponent<RawImage>()->texture = tex;
+    Render();
+    // Middle rows: the left edge turns from the clear colour (no red) to white (full red).
+    int edge = 0, inside = 0;
+    for (int y = 40; y < 60; ++y)
+      for (int x = 50; x < 150; ++x) {
+        const Rgba p = At(x, y);
+        if (x < 85 && p.r > 40 && p.r < 215) ++edge;
+        if (x > 85 && x < 115 && p.g > 40 && p.g < 215) ++inside;  // white meets red
+      }
+    EXPECT_GE(edge, 10);
+    if (std::string(GetParam()) != "software") EXPECT_GE(inside, 100);
+    Node::DestroyImmediate(pic);
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Renderers, Screenshot, ::testing::Values("opengl", "software"));
 
 }  // namespace

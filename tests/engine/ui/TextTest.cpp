@@ -1,6 +1,7 @@
 #include "engine/Engine.h"
 #include "engine/Label.h"
 #include "engine/Paths.h"
+#include "tests/engine/FontsInstalled.h"
 #include "tests/engine/ui/UiFixture.h"
 
 namespace {
@@ -97,6 +98,7 @@ TEST_F(Text, PreferredSizesVisibleCharactersAndRaster) {
 
 // Faces, outlines and shadows are the filled glyph grown by a radius: never a ring.
 TEST(FontGlyph, DilatedGlyphIsTheFilledShapeGrownAllRound) {
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
   auto font = Font::Load(Paths::ResourcesRoot() / "Fonts" / "Lilita One SDF.ttf");
   ASSERT_NE(font, nullptr);
   for (uint32_t cp : {U'I', U'O'}) {

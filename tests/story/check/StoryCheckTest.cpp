@@ -115,7 +115,10 @@ TEST(StoryCheck, CompleteFailsOnEachKindOfGap) {
   const std::string level7 = R"({"level":7,"portrait":"p","characters":["ada"]})";
   const std::string riddle = R"({"answer":"a","options":["a"],"levels":[1,2]})";
   const std::string farewells = R"({"ada":[{"text":"x"}],"guest":[{"text":"x"}],"friends":[{"text":"x"}]})";
-  const std::string prologue = R"([{"text":"x"}])";
+  // Full trust for Ada or none: her own finale or the family's.
+  const std::string prologue = R"([{"text":"x"},{"choice":[{"text":"a","trust":12},{"text":"b"}]}])";
+  const std::string keepsake7 = R"({"level":7,"portrait":"p","characters":["ada"],"trust_need":13,
+      "keepsake":"k","outro_trust":[{"text":"x"}]})";
 
   const Outcome good = Check(script(level7, riddle, farewells, prologue), true);
   EXPECT_EQ(good.code, 0) << good.out;
@@ -135,6 +138,11 @@ TEST(StoryCheck, CompleteFailsOnEachKindOfGap) {
       {script(level7, riddle, R"({"ada":[],"guest":[{"text":"x"}],"family":[{"text":"x"}]})", prologue), "  no farewell for ada\n"},
       {script(level7, riddle, farewells, R"([{"text":"x"},{"choice":[{"text":"a","reply":{"choice":[]}}]}])"),
        "  prologue line 2 answer 1 reply line 1: a choice point without options\n"},
+      {script(level7, riddle, farewells, R"([{"text":"x"}])"), "  no choices reach the named finale\n"},
+      {script(level7, riddle, farewells, R"([{"choice":[{"text":"a","trust":12}]}])"),
+       "  no choices reach the family finale\n"},
+      {script(keepsake7, riddle, farewells, prologue), "  the keepsake of level 7 can never be earned\n"},
+      {script(keepsake7, riddle, farewells, prologue), "  no choices reach the guest finale\n"},
   };
   for (const Gap& gap : gaps) {
     const Outcome run = Check(gap.json, true);
@@ -142,6 +150,22 @@ TEST(StoryCheck, CompleteFailsOnEachKindOfGap) {
     EXPECT_TRUE(Has(run, gap.message)) << gap.message << "\n" << run.out;
     EXPECT_EQ(Check(gap.json, false).code, 0) << gap.message;
   }
+}
+
+// Every answer counts, a reply's own choice point included; a keepsake is judged after its
+// level's intro.
+TEST(StoryCheck, ReportsTheFinalesAndKeepsakesSomeAnswersReach) {
+  const Outcome run = Check(R"({"characters":[{"id":"ada"},{"id":"bo"}],"levels":[
+      {"level":1,"characters":["ada","bo"],"intro":[{"choice":[{"text":"a","trust":12,"to":"ada"},
+        {"text":"b","trust":2,"to":"bo","reply":{"choice":[{"text":"c","trust":1,"to":"bo"},
+                                                         {"text":"d","trust":10,"to":"bo"}]}}]}]},
+      {"level":2,"characters":["ada"],"trust_need":12,"keepsake":"k","outro_trust":[{"text":"x"}]}]})",
+                            false);
+  EXPECT_TRUE(Has(run, "  finales: guest yes family yes named yes\n  keepsakes: 1 of 1\n")) << run.out;
+  const Outcome none = Check(R"({"characters":[{"id":"ada"}],"levels":[
+      {"level":3,"characters":["ada"],"trust_need":1,"keepsake":"k","outro_trust":[{"text":"x"}]}]})", false);
+  EXPECT_TRUE(Has(none, "  finales: guest NO family yes named NO\n  keepsakes: 0 of 1\n"
+                        "  level 3: keepsake can never be earned\n")) << none.out;
 }
 
 TEST(StoryCheck, UsageAndUnreadableFile) {

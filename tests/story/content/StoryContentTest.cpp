@@ -2,7 +2,8 @@
 // warning, and hold together with the rest of the content: each level's portrait is the
 // resident the painter paints for it, the riddle doors close the chapters in story order with
 // a clue per level and a planted decoy, every speaker and face is one the story screen knows,
-// and every keepsake and the named finale can actually be reached with the trust on offer.
+// and every keepsake and each of the three finales can actually be reached with the trust on
+// offer.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -12,6 +13,7 @@
 #include "core/Balance.h"
 #include "engine/Paths.h"
 #include "story/Story.h"
+#include "story/StoryReach.h"
 #include "tools/portraitpainter/Portrait.h"
 #include "tools/storycheck/StoryCheck.h"
 
@@ -84,7 +86,7 @@ void CheckLines(const std::vector<Story::Line>& lines, const std::string& where)
     if (line.choice) {
       EXPECT_FALSE(line.choice->empty()) << where;
       for (const auto& o : *line.choice) {
-        EXPECT_GT(o.trust, 0) << where << ": every answer is kind";
+        EXPECT_GE(o.trust, 0) << where << ": no answer takes trust away";
         EXPECT_TRUE(o.to && Story::HasTrust(Story::IndexOf(*o.to))) << where << ": " << o.text;
         if (o.reply) CheckLines({*o.reply}, where);
       }
@@ -134,6 +136,17 @@ TEST_F(ShippedStory, KeepsakesAndTheNamedFinaleCanBeEarned) {
     EXPECT_FALSE(l.outroTrust.empty());
     EXPECT_TRUE(l.keepsake.has_value());
   }
+}
+
+// Every sequence of answers of one play-through: each finale and each keepsake is reached by
+// at least one of them.
+TEST_F(ShippedStory, EveryFinaleAndKeepsakeIsReachedBySomeAnswers) {
+  const StoryReach::Result reach = StoryReach::FirstPlaythrough();
+  EXPECT_TRUE(reach.guest);
+  EXPECT_TRUE(reach.family);
+  EXPECT_TRUE(reach.named);
+  EXPECT_TRUE(reach.unreachable.empty()) << "first unreachable keepsake: level " << reach.unreachable.front();
+  EXPECT_EQ(int(reach.keepsakes.size()), Story::KeepsakeCount());
 }
 
 }  // namespace

@@ -169,6 +169,33 @@ TEST_F(RiddlePanelTest, TheDoorPanelFrameInscriptionAndClues) {
 
 // The shipped doors carry five or six clues: rows 130 apart would push the answers off the plate,
 // so the rows share the band above answers kept inside it.
+// A door of six clues, some wrapping to two lines: every clue at one size, and each fits.
+TEST_F(RiddlePanelTest, CluesThatWrapShrinkWithTheRestOfTheList) {
+  std::string clues;
+  for (int k = 0; k < 6; ++k)
+    clues += std::string(k ? "," : "") + R"({"level":0,"text":")" +
+             (k % 2 ? "Sir Percival: 'They drip wax on my helmet. Most undignified, and rather warm.'" : "Short.") +
+             R"("})";
+  Story::UseJson(R"({"riddles":[{"id":5,"levels":[1],"text":"T","answer":"A","options":["A","B"],"clues":[)" + clues +
+                 "]}]}");
+  SetLevel(2);
+  auto d = RiddlePanel::Open(&Story::Riddles()[0]);
+  std::vector<float> sizes;
+  for (const auto& c : d->Body()->Children()) {
+    if (c->name != "Clue") continue;
+    ::Label* text = c->GetComponentInChildren<::Label>(true);
+    ASSERT_NE(text, nullptr);
+    const auto& layout = text->CurrentLayout();
+    EXPECT_TRUE(layout.fits) << text->text;
+    EXPECT_EQ(layout.lines.size(), text->text == "Short." ? 1u : 2u) << text->text;
+    sizes.push_back(layout.size);
+  }
+  ASSERT_EQ(sizes.size(), 6u);
+  for (float size : sizes) EXPECT_FLOAT_EQ(size, sizes.front());
+  EXPECT_LT(sizes.front(), 34);
+  EXPECT_GE(sizes.front(), 20);
+}
+
 TEST_F(RiddlePanelTest, ManyCluesStillLeaveTheAnswersOnThePlate) {
   for (int n : {4, 5, 6, 8}) {
     SCOPED_TRACE(n);

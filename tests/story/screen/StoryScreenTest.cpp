@@ -387,6 +387,40 @@ TEST_F(StoryScreenTest, SkipDuringTheCard) {
   EXPECT_EQ(doneCalls, 1);
 }
 
+// A skip lands on the question with the portrait of whoever spoke last before it, shown at
+// once: from the card as from a line.
+TEST_F(StoryScreenTest, SkipLandsOnTheQuestionWithItsSpeakersPortrait) {
+  struct Case {
+    const char* what;
+    bool pastCard;
+    std::vector<Line> lines;
+    const char* key;
+    const char* face;
+  } cases[] = {
+      {"from the card", false, {Say("cora", "One."), Say("bran", "Two.", "blush"), Choice({Answer("Yes", 1)})},
+       "level", "blush"},
+      {"from a line", true, {Say("ada", "One.", "talk"), Say("", "Rain."), Say("cora", "Two."), Choice({Answer("Yes", 1)})},
+       "sil:fx_wide", "base"},
+      {"nobody spoke yet", false, {Choice({Answer("Yes", 1)}), Say("ada", "One.")}, "level", "base"},
+  };
+  for (Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    StoryScreen* s = c.pastCard ? ShowPastCard(c.lines) : Show(c.lines);
+    Run(0.3f);
+    s->SkipAhead();
+    Run(0.05f);
+    EXPECT_TRUE(s->choosing);
+    EXPECT_EQ(s->portraitChar, c.key);
+    ASSERT_NE(s->portrait.Get(), nullptr);
+    EXPECT_EQ(s->portrait.Get()->face, c.face);
+    Node* card = Find("Safe/Card");
+    EXPECT_TRUE(!card || !card->ActiveInHierarchy());
+    EXPECT_TRUE(s->box.Get()->ActiveInHierarchy());
+    EXPECT_EQ(Body()->text, "<i>What do you say?</i>");
+    Node::DestroyImmediate(s->GetNode());
+  }
+}
+
 TEST_F(StoryScreenTest, AChoicePointWithoutAnswersIsPassedOver) {
   Log::Capture log;
   StoryScreen* s = ShowPastCard({Choice({}), Say("ada", "One."), Choice({}), Say("ada", "Two.")});
