@@ -1,15 +1,19 @@
 // The write order of SaveManager::Save under a real crash: a child process saves in a loop and
 // is killed with SIGKILL at random moments; after every kill the parent loads and checks that the
 // record is one that was completely written, and no older than the save before the last one.
+// Then one save is stopped dead at each of its system calls in turn, the main file whole or
+// already broken, and the same is checked after each stop.
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <optional>
 #include <random>
 #include <string>
 #include <thread>
@@ -115,13 +119,16 @@ TEST_F(CrashSafetyTest, EveryIntermediateStateLoadsTheNewestCompleteSave) {
     const char* state;
     int32_t main, backup, temp;  // 0: absent, -1: a write cut short
     int32_t want;
+    bool warns;  // a broken main or backup is reported
   };
   const Case cases[] = {
-      {"temporary half written", 2, 1, -1, 2},
-      {"temporary complete, not yet renamed", 2, 1, 3, 2},
-      {"main moved to the backup", 0, 2, 3, 2},
-      {"temporary renamed over main", 3, 2, 0, 3},
-      {"first save, temporary half written", 0, 0, -1, 0},
+      {"temporary half written", 2, 1, -1, 2, false},
+      {"temporary complete, not yet renamed", 2, 1, 3, 2, false},
+      {"main moved to the backup", 0, 2, 3, 2, false},
+      {"temporary renamed over main", 3, 2, 0, 3, false},
+      {"first save, temporary half written", 0, 0, -1, 0, false},
+      {"a broken main moved over the backup, temporary complete", 0, -1, 3, 3, true},
+      {"all three cut short", -1, -1, -1, 0, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.state);
@@ -136,7 +143,90 @@ TEST_F(CrashSafetyTest, EveryIntermediateStateLoadsTheNewestCompleteSave) {
     SaveManager::Reset();
     Log::Capture capture;
     EXPECT_EQ(SaveManager::Data().runsPlayed, c.want);
-    EXPECT_FALSE(capture.Has("[Save]"));
+    EXPECT_EQ(capture.Has("[Save]"), c.warns);
+  }
+}
+
+std::string TextOf(int32_t n) {
+  SaveData d;
+  FillRecord(d, n);
+  return SaveManager::ToJson(d);
+}
+
+// Runs one save of record `n` in a traced child and kills it at its `stop`-th system-call stop
+// (entry and exit each count). True when the save ran to its end before that stop.
+bool SaveKilledAtStop(int32_t n, int stop) {
+  const pid_t pid = ::fork();
+  if (pid < 0) ADD_FAILURE() << "fork failed";
+  if (pid == 0) {
+    if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(4);
+    Log::Capture quiet;
+    SaveManager::Reset();
+    FillRecord(SaveManager::Data(), n);
+    ::raise(SIGSTOP);  // the tracer takes over from here: only the save runs traced
+    _exit(SaveManager::Save("kill_test") ? 0 : 2);
+  }
+  int status = 0;
+  ::waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFSTOPPED(status)) << "the child did not stop for tracing, status " << status;
+  ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
+  int signal = 0;
+  for (int seen = 0;;) {
+    ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
+    ::waitpid(pid, &status, 0);
+    if (WIFEXITED(status)) {
+      EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
+      return true;
+    }
+    if (WIFSIGNALED(status)) {
+      ADD_FAILURE() << "the child died of signal " << WTERMSIG(status);
+      return true;
+    }
+    const bool syscallStop = WSTOPSIG(status) == (SIGTRAP | 0x80);
+    signal = syscallStop ? 0 : WSTOPSIG(status);
+    if (syscallStop && ++seen == stop) break;
+  }
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, &status, 0);
+  return false;
+}
+
+TEST_F(CrashSafetyTest, ASaveKilledAtEachOfItsSystemCallsLeavesTheOldOrTheNewRecord) {
+  struct Case {
+    const char* state;
+    std::optional<std::string> main, backup, temp;
+    int32_t old;  // the record the game loads before the save
+  };
+  const std::string cut = TextOf(2).substr(0, 100);
+  const Case cases[] = {
+      {"main whole", TextOf(2), TextOf(1), std::nullopt, 2},
+      {"main garbage", std::string("garbage"), TextOf(1), std::nullopt, 1},
+      {"main a write cut short", cut, TextOf(1), std::nullopt, 1},
+      {"main empty", std::string(), TextOf(1), std::nullopt, 1},
+      {"main missing", std::nullopt, TextOf(1), std::nullopt, 1},
+      {"only a finished temporary file loads", std::string("garbage"), cut, TextOf(2), 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state);
+    bool finished = false;
+    for (int stop = 1; !finished && !HasFailure(); ++stop) {
+      SCOPED_TRACE("killed at system-call stop " + std::to_string(stop));
+      for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup(), SaveManager::PathTemp()})
+        fs::remove(path);
+      if (c.main) WriteText(SaveManager::PathMain(), *c.main);
+      if (c.backup) WriteText(SaveManager::PathBackup(), *c.backup);
+      if (c.temp) WriteText(SaveManager::PathTemp(), *c.temp);
+      finished = SaveKilledAtStop(3, stop);
+      SaveManager::Reset();
+      Log::Capture quiet;
+      const SaveData& d = SaveManager::Data();
+      EXPECT_EQ(Check(d), "");
+      if (finished) {
+        EXPECT_EQ(d.runsPlayed, 3);
+      } else {
+        EXPECT_TRUE(d.runsPlayed == c.old || d.runsPlayed == 3) << "loaded record " << d.runsPlayed;
+      }
+    }
   }
 }
 
