@@ -5,7 +5,8 @@
 // refused the same way with a warning. Loaded sprites, fonts, clips and templates are cached by
 // path, misses included, for the life of the process (ClearCache for tests).
 //   text      .txt, .json, or no extension
-//   sprite    .png, .jpg (whole image, 100 pixels per unit, pivot centre, bilinear)
+//   sprite    .png, .jpg (whole image, 100 pixels per unit, pivot centre, bilinear; at most
+//             MaxImageSide pixels a side)
 //   font      .ttf, .otf
 //   template  .json (a node tree: see UiTemplate.h)
 //   audio     .wav, .ogg (through AudioClip::Load)
@@ -29,8 +30,12 @@ class Resources {
   static std::shared_ptr<UiTemplate> LoadTemplate(const std::string& path);
   static std::shared_ptr<const AudioClip> LoadAudioClip(const std::string& path);
 
-  // An image file to a texture (rows flipped to bottom-first); null when unreadable.
-  static std::shared_ptr<Texture> ReadImageFile(const std::string& file);
+  // Image files larger than these are refused before they are decoded.
+  static constexpr size_t MaxImageFileBytes = size_t{16} << 20;
+  static constexpr int MaxImageSide = 4096;  // pixels
+  // An image file to a texture (rows flipped to bottom-first); null when unreadable, with the
+  // reason in `error` when given.
+  static std::shared_ptr<Texture> ReadImageFile(const std::string& file, std::string* error = nullptr);
   // True when `path` stays inside the resource folder.
   static bool SafePath(const std::string& path);
   static void ClearCache();
