@@ -47,12 +47,12 @@ bool Resources::SafePath(const std::string& path) {
   return path.find('\\') == std::string::npos;
 }
 
-std::optional<std::string> Resources::LoadText(const std::string& path) {
+std::optional<std::string> Resources::LoadText(const std::string& path, size_t maxBytes) {
   if (!SafePath(path)) {
     Log::Warning("[Engine] Refused resource path outside the resources: " + path);
     return std::nullopt;
   }
-  return Paths::ReadTextResource(path);
+  return Paths::ReadTextResource(path, maxBytes);
 }
 
 std::shared_ptr<Texture> Resources::ReadImageFile(const std::string& file, std::string* error) {
@@ -124,12 +124,14 @@ std::shared_ptr<UiTemplate> Resources::LoadTemplate(const std::string& path) {
   if (auto it = templates.find(path); it != templates.end()) return it->second;
   std::shared_ptr<UiTemplate> t;
   if (auto file = Locate(path, {".json"})) {
-    if (auto text = Paths::ReadFile(*file)) {
-      std::string error;
+    std::string error;
+    if (auto text = Paths::ReadFile(*file, MaxTemplateBytes, &error)) {
       if (!UiTemplate::Parse(*text, t, error)) {
         Log::Warning("[Engine] Bad UI template " + path + ": " + error);
         t.reset();
       }
+    } else {
+      Log::Warning("[Engine] Unreadable UI template " + path + ": " + error);
     }
   }
   templates[path] = t;

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "engine/Font.h"
+#include "engine/Paths.h"
 #include "engine/Texture.h"
 
 class UiTemplate;
@@ -23,7 +24,8 @@ class AudioClip;
 
 class Resources {
  public:
-  static std::optional<std::string> LoadText(const std::string& path);
+  // A text larger than `maxBytes` is refused with a warning saying so.
+  static std::optional<std::string> LoadText(const std::string& path, size_t maxBytes = Paths::DefaultMaxFileBytes);
   static std::shared_ptr<Sprite> LoadSprite(const std::string& path);
   static std::shared_ptr<Texture> LoadTexture(const std::string& path);
   static std::shared_ptr<Font> LoadFont(const std::string& path);
@@ -33,6 +35,7 @@ class Resources {
   // Image files larger than these are refused before they are decoded.
   static constexpr size_t MaxImageFileBytes = size_t{16} << 20;
   static constexpr int MaxImageSide = 4096;  // pixels
+  static constexpr size_t MaxTemplateBytes = size_t{1} << 20;
   // An image file to a texture (rows flipped to bottom-first); null when unreadable, with the
   // reason in `error` when given.
   static std::shared_ptr<Texture> ReadImageFile(const std::string& file, std::string* error = nullptr);

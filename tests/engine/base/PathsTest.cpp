@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 
+#include "engine/Log.h"
+
 namespace fs = std::filesystem;
 
 TEST(Paths, DataDirOverrideWinsOverEnvironment) {
@@ -28,6 +30,14 @@ TEST(Paths, DataDirOverrideWinsOverEnvironment) {
 TEST(Paths, MissingResourceIsNone) {
   EXPECT_FALSE(Paths::ReadTextResource("Levels/no_such_level").has_value());
   EXPECT_FALSE(Paths::ReadFile("/nonexistent/file").has_value());
+}
+
+TEST(Paths, AResourcePastItsCapIsNoneWithAWarningSayingWhy) {
+  Log::Capture capture;
+  EXPECT_FALSE(Paths::ReadTextResource("Levels/level_01", 10).has_value());
+  EXPECT_TRUE(capture.Has(Log::Level::Warning, "[Engine] Unreadable resource "));
+  EXPECT_TRUE(capture.Has(Log::Level::Warning, "level_01.txt: larger than 10 bytes"));
+  EXPECT_TRUE(Paths::ReadTextResource("Levels/level_01").has_value());
 }
 
 // Only whole regular files within the reader's cap come back; everything else says why.
