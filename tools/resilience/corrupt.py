@@ -274,8 +274,8 @@ def stretched(args, slow):
     return out
 
 
-def run_case(game, work, name, slow):
-    setup, args, says, loads, check = CASES[name]
+def run_case(game, work, name, slow, cases=None):
+    setup, args, says, loads, check = (cases or CASES)[name]
     fail = common.Failures(name, quiet=name in KNOWN)
     root = common.assets_copy(work, "assets-" + name)
     data = common.fresh_dir(work, "data-" + name)
@@ -283,9 +283,9 @@ def run_case(game, work, name, slow):
     log = os.path.join(work, name + ".log")
     run = common.Run(game, root, data, stretched(args, slow), log)
     code = run.wait(60 * slow)
+    err = run.stderr()  # before stdout joins the log, so each line is said once
     with open(log, "a", encoding="utf-8") as f:
         f.write("--- stdout\n" + "\n".join(run.lines) + "\n")
-    err = run.stderr()
     said = err + "\n" + "\n".join(run.lines)
     report = common.crash_report(err)
     fail.check(report is None, f"crash report: {report}")
