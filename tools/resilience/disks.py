@@ -9,8 +9,6 @@ Prints one line per case and "DISKS OK" or "DISKS FAILED <n>" last; exit status 
 disk is a small tmpfs, which needs root: where mounting is not permitted a SKIP line says so.
 """
 
-import argparse
-import concurrent.futures
 import errno
 import os
 import re
@@ -138,38 +136,5 @@ def full_disk(game, work, slow):
     return fail.lines
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
-    p.add_argument("--game")
-    p.add_argument("--only", default="")
-    p.add_argument("--work", default=None)
-    p.add_argument("--slow", type=float, default=1.0, help="stretch every time limit (sanitizer builds)")
-    p.add_argument("--jobs", type=int, default=4, help="cases run side by side")
-    p.add_argument("--list", action="store_true")
-    a = p.parse_args()
-    every = list(CASES) + ["full-disk"]
-    if a.list:
-        print("\n".join(every))
-        return 0
-    if not a.game:
-        p.error("--game is required")
-    names = [n for n in a.only.split(",") if n] or every
-    unknown = [n for n in names if n not in every]
-    if unknown:
-        p.error("unknown case " + ", ".join(unknown))
-    work = a.work or common.fresh_dir("/tmp", f"mj-disks-{os.getpid()}")
-    os.makedirs(work, exist_ok=True)
-    print(f"disks: work in {work}", flush=True)
-    game = os.path.abspath(a.game)
-    files = [n for n in names if n in CASES]
-    with concurrent.futures.ThreadPoolExecutor(max(1, a.jobs)) as pool:
-        results = list(pool.map(lambda n: corrupt.run_case(game, work, n, a.slow, CASES), files))
-    failures = [f"{name}: {l}" for name, lines in zip(files, results) for l in lines]
-    if "full-disk" in names:
-        failures += [f"full-disk: {l}" for l in full_disk(game, work, a.slow)]
-    print("DISKS OK" if not failures else f"DISKS FAILED {len(failures)}", flush=True)
-    return 0 if not failures else 1
-
-
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(corrupt.main(CASES, "disks", {"full-disk": full_disk}))
