@@ -101,9 +101,7 @@ std::optional<SaveData> SaveManager::TryRead(const fs::path& file, bool quiet) {
     if (!quiet) Log::Warning("[Save] read failed " + file.string() + ": " + error);
     return std::nullopt;
   }
-  std::optional<SaveData> data = Map(*text, error);
-  if (!data && !error.empty() && !quiet) Log::Warning("[Save] parse failed: " + error);
-  return data;
+  return quiet ? Map(*text, error) : FromJson(*text);
 }
 
 void SaveManager::Load() {
@@ -112,7 +110,7 @@ void SaveManager::Load() {
   // A temporary file that reads as a whole save was completely written: with neither other file
   // usable it is the newest save there is. One cut short reads as nothing and is passed over.
   if (!loaded && (loaded = TryRead(PathTemp(), true)))
-    Log::Warning("[Save] main and backup unusable; loaded the finished write " + PathTemp().string());
+    Log::Info("[Save] loaded the finished write " + PathTemp().string() + ": no main file or backup loads");
   current = loaded ? std::move(*loaded) : SaveData();
   Migrate(*current);
   Replaced.Raise();

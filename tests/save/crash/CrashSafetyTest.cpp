@@ -1,8 +1,8 @@
 // The write order of SaveManager::Save under a real crash: a child process saves in a loop and
 // is killed with SIGKILL at random moments; after every kill the parent loads and checks that the
 // record is one that was completely written, and no older than the save before the last one.
-// Then one save is stopped dead at each of its system calls in turn, the main file whole or
-// already broken, and the same is checked after each stop.
+// Then one save is killed as it enters each of its system calls in turn, the main file whole or
+// already broken, and the same is checked after each kill.
 
 #include <gtest/gtest.h>
 
@@ -95,7 +95,7 @@ TEST_F(CrashSafetyTest, KilledWritersAlwaysLeaveTheLastOrTheInFlightSave) {
     Log::Capture capture;
     const SaveData& d = SaveManager::Data();
     ASSERT_EQ(Check(d), "") << "after kill " << kills;
-    ASSERT_FALSE(capture.Has("[Save]")) << "after kill " << kills << ": a file was unreadable";
+    ASSERT_FALSE(capture.Has(Log::Level::Warning, "[Save]")) << "after kill " << kills << ": a file was unreadable";
     // The reported save, or the next one when it completed but the report did not get out.
     ASSERT_GE(d.runsPlayed, last) << "after kill " << kills;
     ASSERT_LE(d.runsPlayed, last + 1) << "after kill " << kills;
@@ -127,6 +127,7 @@ TEST_F(CrashSafetyTest, EveryIntermediateStateLoadsTheNewestCompleteSave) {
       {"main moved to the backup", 0, 2, 3, 2, false},
       {"temporary renamed over main", 3, 2, 0, 3, false},
       {"first save, temporary half written", 0, 0, -1, 0, false},
+      {"first save, temporary complete, not yet renamed", 0, 0, 1, 1, false},
       {"a broken main moved over the backup, temporary complete", 0, -1, 3, 3, true},
       {"all three cut short", -1, -1, -1, 0, true},
   };
@@ -143,7 +144,7 @@ TEST_F(CrashSafetyTest, EveryIntermediateStateLoadsTheNewestCompleteSave) {
     SaveManager::Reset();
     Log::Capture capture;
     EXPECT_EQ(SaveManager::Data().runsPlayed, c.want);
-    EXPECT_EQ(capture.Has("[Save]"), c.warns);
+    EXPECT_EQ(capture.Has(Log::Level::Warning, "[Save]"), c.warns);
   }
 }
 
@@ -153,11 +154,17 @@ std::string TextOf(int32_t n) {
   return SaveManager::ToJson(d);
 }
 
-// Runs one save of record `n` in a traced child and kills it at its `stop`-th system-call stop
-// (entry and exit each count). True when the save ran to its end before that stop.
-bool SaveKilledAtStop(int32_t n, int stop) {
+enum class Outcome { Killed, Finished, Untraceable };
+
+// Runs one save of record `n` in a traced child and kills it as it enters its `stop`-th system
+// call, before the call runs. Between two calls only memory changes, so stopping at each entry
+// in turn sees every state the files pass through.
+Outcome SaveKilledAtSystemCall(int32_t n, int stop) {
   const pid_t pid = ::fork();
-  if (pid < 0) ADD_FAILURE() << "fork failed";
+  if (pid < 0) {
+    ADD_FAILURE() << "fork failed";
+    return Outcome::Finished;
+  }
   if (pid == 0) {
     if (::ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) != 0) _exit(4);
     Log::Capture quiet;
@@ -168,27 +175,25 @@ bool SaveKilledAtStop(int32_t n, int stop) {
   }
   int status = 0;
   ::waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFSTOPPED(status)) << "the child did not stop for tracing, status " << status;
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 4) return Outcome::Untraceable;
   ::ptrace(PTRACE_SETOPTIONS, pid, nullptr, PTRACE_O_TRACESYSGOOD | PTRACE_O_EXITKILL);
   int signal = 0;
-  for (int seen = 0;;) {
+  for (int entered = 0;;) {
     ::ptrace(PTRACE_SYSCALL, pid, nullptr, signal);
     ::waitpid(pid, &status, 0);
-    if (WIFEXITED(status)) {
-      EXPECT_EQ(WEXITSTATUS(status), 0) << "the save failed";
-      return true;
+    if (WIFEXITED(status) || WIFSIGNALED(status)) {
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save failed, status " << status;
+      return Outcome::Finished;
     }
-    if (WIFSIGNALED(status)) {
-      ADD_FAILURE() << "the child died of signal " << WTERMSIG(status);
-      return true;
-    }
-    const bool syscallStop = WSTOPSIG(status) == (SIGTRAP | 0x80);
-    signal = syscallStop ? 0 : WSTOPSIG(status);
-    if (syscallStop && ++seen == stop) break;
+    signal = WSTOPSIG(status) == (SIGTRAP | 0x80) ? 0 : WSTOPSIG(status);
+    if (signal != 0) continue;
+    __ptrace_syscall_info info{};
+    ::ptrace(PTRACE_GET_SYSCALL_INFO, pid, sizeof info, &info);
+    if (info.op == PTRACE_SYSCALL_INFO_ENTRY && ++entered == stop) break;
   }
   ::kill(pid, SIGKILL);
   ::waitpid(pid, &status, 0);
-  return false;
+  return Outcome::Killed;
 }
 
 TEST_F(CrashSafetyTest, ASaveKilledAtEachOfItsSystemCallsLeavesTheOldOrTheNewRecord) {
@@ -210,13 +215,15 @@ TEST_F(CrashSafetyTest, ASaveKilledAtEachOfItsSystemCallsLeavesTheOldOrTheNewRec
     SCOPED_TRACE(c.state);
     bool finished = false;
     for (int stop = 1; !finished && !HasFailure(); ++stop) {
-      SCOPED_TRACE("killed at system-call stop " + std::to_string(stop));
+      SCOPED_TRACE("killed entering system call " + std::to_string(stop));
       for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup(), SaveManager::PathTemp()})
         fs::remove(path);
       if (c.main) WriteText(SaveManager::PathMain(), *c.main);
       if (c.backup) WriteText(SaveManager::PathBackup(), *c.backup);
       if (c.temp) WriteText(SaveManager::PathTemp(), *c.temp);
-      finished = SaveKilledAtStop(3, stop);
+      const Outcome outcome = SaveKilledAtSystemCall(3, stop);
+      if (outcome == Outcome::Untraceable) GTEST_SKIP() << "this machine does not let a process trace its child";
+      finished = outcome == Outcome::Finished;
       SaveManager::Reset();
       Log::Capture quiet;
       const SaveData& d = SaveManager::Data();

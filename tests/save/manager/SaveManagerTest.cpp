@@ -84,6 +84,26 @@ TEST_F(SaveManagerTest, EverySaveKeepsThePreviousMainAsBackup) {
   EXPECT_EQ(SaveManager::Data().coins, 2);
 }
 
+// A main file that does not load is replaced, never kept as the backup: the backup is the save.
+TEST_F(SaveManagerTest, ASaveOverABrokenMainKeepsTheGoodBackup) {
+  SaveData good;
+  good.coins = 5;
+  const std::string backup = SaveManager::ToJson(good);
+  for (const char* broken : {"garbage", "", R"({"coins":6,"lev)"}) {
+    SCOPED_TRACE(broken);
+    SaveManager::Reset();
+    WriteText(SaveManager::PathMain(), broken);
+    WriteText(SaveManager::PathBackup(), backup);
+    SaveManager::Data().coins = 7;
+    Log::Capture capture;
+    ASSERT_TRUE(SaveManager::Save("a"));
+    EXPECT_TRUE(capture.Has(Log::Level::Warning, "does not load; the backup is kept"));
+    EXPECT_EQ(ReadText(SaveManager::PathBackup()), backup);
+    SaveManager::Reset();
+    EXPECT_EQ(SaveManager::Data().coins, 7);
+  }
+}
+
 TEST_F(SaveManagerTest, FullRecordRoundTrips) {
   SaveData d;
   d.version = 1;
