@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "app/GameScreen.h"
 #include "app/Modal.h"
@@ -146,6 +147,12 @@ void App::Build() {
   StoryScreen::Backdrop = [](Node* screen, bool home) { return Scenery::Build(screen, home); };
 
   SaveManager::Load();
+  // A failing disk would take the player's progress unseen: say so once per launch. Every later
+  // save tries again by itself.
+  SaveManager::WriteFailed.Subscribe([told = false](const std::string&) mutable {
+    if (std::exchange(told, true)) return;
+    Notify::Toast("Your progress can't be saved right now", "save");
+  });
   CoinToast::Install();
   Toast::InstallCoinToast();
   StoreCatalogService::LoadLocal();

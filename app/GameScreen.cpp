@@ -81,7 +81,9 @@ void GameScreen::Begin(int level) {
   Level = level;
   const std::string nn = TwoDigits(level);
   auto read = [](const std::string& path) {
-    auto text = LoadText ? LoadText(path) : Resources::LoadText(path);
+    // Shipped level and picture files are under 10 KB; a file far larger is not a level.
+    constexpr size_t MaxLevelFileBytes = size_t{256} << 10;
+    auto text = LoadText ? LoadText(path) : Resources::LoadText(path, MaxLevelFileBytes);
     if (!text) throw FormatError("missing resource " + path);
     return *text;
   };

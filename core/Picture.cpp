@@ -33,9 +33,10 @@ Picture Picture::Parse(std::string_view raw) {
   pic.W = Numbers::ParseInt(header[0], "picture width");
   pic.H = Numbers::ParseInt(header[1], "picture height");
   pic.K = Numbers::ParseInt(header[2], "picture colours");
-  if (pic.W < 0 || pic.H < 0) {
-    throw FormatError("picture size " + std::to_string(pic.W) + " x " + std::to_string(pic.H) + " is negative");
-  }
+  const std::string size = "picture size " + std::to_string(pic.W) + " x " + std::to_string(pic.H);
+  if (pic.W < 0 || pic.H < 0) throw FormatError(size + " is negative");
+  // No sand at all is no level: the sand view and the rules index row 0.
+  if (pic.W == 0 || pic.H == 0) throw FormatError(size + " has no cells");
 
   if (lines.size() < 2) throw FormatError("picture has no palette line");
   const std::string_view paletteLine = Text::Trim(lines[1]);

@@ -1,8 +1,9 @@
 #pragma once
-// A level's picture, which becomes its sand: W x H cells, row 0 at the top, 0 for no sand and
-// 1..K for a colour of the palette (K from 1 to 9, each "RRGGBB"). Parse and Serialize read and
-// write the picture file; parsing Serialize's output and serialising again gives the same text.
-// Malformed text throws FormatError saying what was wrong; nothing half-built is returned.
+// A level's picture, which becomes its sand: W x H cells (both at least 1), row 0 at the top, 0
+// for no sand and 1..K for a colour of the palette (K from 1 to 9, each "RRGGBB"). Parse and
+// Serialize read and write the picture file; parsing Serialize's output and serialising again
+// gives the same text. Malformed text throws FormatError saying what was wrong; nothing
+// half-built is returned.
 
 #include <cstdint>
 #include <string>

@@ -107,8 +107,14 @@ Font::~Font() {
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
   if (!EnsureTtf()) return nullptr;
-  auto bytes = Paths::ReadFile(file);
-  if (!bytes || bytes->empty()) return nullptr;
+  std::string error;
+  auto bytes = Paths::ReadFile(file, MaxFileBytes, &error);
+  if (!bytes) {
+    std::error_code ignored;
+    if (std::filesystem::exists(file, ignored)) Log::Warning("[Engine] Unreadable font " + file.string() + ": " + error);
+    return nullptr;
+  }
+  if (bytes->empty()) return nullptr;
   std::shared_ptr<Font> font(new Font());
   font->data.assign(bytes->begin(), bytes->end());
   font->name = file.stem().string();

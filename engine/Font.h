@@ -22,7 +22,9 @@ constexpr int Normal = 0, Bold = 1, Italic = 2;
 class Font {
  public:
   ~Font();
-  // Null when the file is missing or not a font.
+  // A font file larger than this is refused (the game's two are under 200 KB).
+  static constexpr size_t MaxFileBytes = size_t{32} << 20;
+  // Null when the file is missing, too large or not a font.
   static std::shared_ptr<Font> Load(const std::filesystem::path& file);
   // The text engine's default: the body font of the game when present, else a system sans.
   static std::shared_ptr<Font> Default();

@@ -65,8 +65,12 @@ std::vector<Label::Char> Label::Parse(const std::string& text, bool rich, int ba
           const float num = std::strtof(v.c_str(), &end);
           const float parentRel = sizes.empty() ? 1 : sizes.back().first;
           const float parentAbs = sizes.empty() ? 0 : sizes.back().second;
-          if (end && *end == '%') sizes.push_back({parentRel * num / 100.f, parentAbs > 0 ? parentAbs * num / 100.f : 0});
-          else if (end && *end == 0 && end != v.c_str()) sizes.push_back({1, num});
+          auto absolute = [](float size) { return std::clamp(size, 0.f, MaxTagSize); };
+          if (!std::isfinite(num)) known = false;
+          else if (end && *end == '%')
+            sizes.push_back({std::clamp(parentRel * num / 100.f, 0.f, MaxTagScale),
+                             parentAbs > 0 ? absolute(parentAbs * num / 100.f) : 0});
+          else if (end && *end == 0 && end != v.c_str()) sizes.push_back({1, absolute(num)});
           else known = false;
         } else if (tag.rfind("color=", 0) == 0) {
           std::string v = tag.substr(6);

@@ -85,6 +85,12 @@ class Label : public Graphic {
 
   void Populate(const DrawContext& ctx) override;
 
+  // Size tags are held to what a frame can draw: an absolute size to at most MaxTagSize canvas
+  // units, a relative one (nested ones multiplied) to at most MaxTagScale times the label's
+  // size. Without the bound a hostile text asks for glyphs thousands of pixels high.
+  static constexpr float MaxTagSize = 400;
+  static constexpr float MaxTagScale = 4;
+
   // Parsed characters and placed lines; public for tests and tools.
   struct Char {
     uint32_t cp = 0;

@@ -1,9 +1,16 @@
 #include "engine/Paths.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <mutex>
-#include <sstream>
+
+#include "engine/Log.h"
 
 namespace Paths {
 namespace fs = std::filesystem;
@@ -52,23 +59,50 @@ fs::path ProjectRoot() {
 fs::path ResourcesRoot() { return ProjectRoot() / "Assets" / "Resources"; }
 fs::path StreamingAssetsRoot() { return ProjectRoot() / "Assets" / "StreamingAssets"; }
 
-std::optional<std::string> ReadFile(const fs::path& file) {
-  std::error_code error;
-  if (!fs::is_regular_file(file, error)) return std::nullopt;
-  std::ifstream in(file, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(text).str();
+std::optional<std::string> ReadFile(const fs::path& file, size_t maxBytes, std::string* error) {
+  auto fail = [error](std::string why) -> std::optional<std::string> {
+    if (error) *error = std::move(why);
+    return std::nullopt;
+  };
+  // Non-blocking, so a FIFO's open returns at once; the type is judged on the open descriptor,
+  // so the name cannot change between the check and the read.
+  const int fd = ::open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return fail(std::strerror(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{fd};
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) return fail(std::strerror(errno));
+  if (!S_ISREG(info.st_mode)) return fail("not a regular file");
+  const std::string tooLarge = "larger than " + std::to_string(maxBytes) + " bytes";
+  if (static_cast<uint64_t>(info.st_size) > maxBytes) return fail(tooLarge);
+  std::string text;
+  text.reserve(static_cast<size_t>(info.st_size));
+  char buffer[1 << 16];
+  while (true) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(std::strerror(errno));
+    }
+    if (n == 0) return text;
+    // A file that grows while it is read is held to the same cap.
+    if (static_cast<size_t>(n) > maxBytes - text.size()) return fail(tooLarge);
+    text.append(buffer, static_cast<size_t>(n));
+  }
 }
 
-std::optional<std::string> ReadTextResource(const std::string& path) {
+std::optional<std::string> ReadTextResource(const std::string& path, size_t maxBytes) {
   const fs::path base = ResourcesRoot() / path;
   for (const char* extension : {".txt", ".json", ""}) {
     fs::path file = base;
     file += extension;
-    if (auto text = ReadFile(file)) return text;
+    std::error_code ignored;
+    if (!fs::exists(file, ignored)) continue;
+    std::string error;
+    if (auto text = ReadFile(file, maxBytes, &error)) return text;
+    Log::Warning("[Engine] Unreadable resource " + file.string() + ": " + error);
   }
   return std::nullopt;
 }

@@ -1,11 +1,11 @@
 #include "engine/Resources.h"
 
-#include <SDL.h>
-#include <SDL_image.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <deque>
 #include <filesystem>
+#include <limits>
 #include <map>
 #include <set>
 
@@ -61,32 +61,44 @@ bool Resources::SafePath(const std::string& path) {
   return path.find('\\') == std::string::npos;
 }
 
-std::optional<std::string> Resources::LoadText(const std::string& path) {
+std::optional<std::string> Resources::LoadText(const std::string& path, size_t maxBytes) {
   if (!SafePath(path)) {
     Log::Warning("[Engine] Refused resource path outside the resources: " + path);
     return std::nullopt;
   }
-  return Paths::ReadTextResource(path);
+  return Paths::ReadTextResource(path, maxBytes);
 }
 
-std::shared_ptr<Texture> Resources::ReadImageFile(const std::string& file) {
-  SDL_Surface* raw = IMG_Load(file.c_str());
-  if (!raw) return nullptr;
-  SDL_Surface* s = SDL_ConvertSurfaceFormat(raw, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(raw);
-  if (!s) return nullptr;
-  auto tex = Texture::Create(s->w, s->h, FilterMode::Bilinear);
-  SDL_LockSurface(s);
+std::shared_ptr<Texture> Resources::ReadImageFile(const std::string& file, std::string* error) {
+  auto fail = [error](std::string why) -> std::shared_ptr<Texture> {
+    if (error) *error = std::move(why);
+    return nullptr;
+  };
+  std::string reason;
+  const auto bytes = Paths::ReadFile(file, MaxImageFileBytes, &reason);
+  if (!bytes) return fail(reason);
+  if (bytes->size() > static_cast<size_t>(std::numeric_limits<int>::max())) return fail("too large");
+  const auto* data = reinterpret_cast<const stbi_uc*>(bytes->data());
+  const int size = static_cast<int>(bytes->size());
+  // The header's size is judged before anything is decoded: a tiny file may declare gigapixels.
+  int w = 0, h = 0, channels = 0;
+  if (!stbi_info_from_memory(data, size, &w, &h, &channels)) return fail(stbi_failure_reason());
+  if (w > MaxImageSide || h > MaxImageSide) {
+    return fail(std::to_string(w) + " x " + std::to_string(h) + " pixels, above " + std::to_string(MaxImageSide) +
+                " a side");
+  }
+  std::unique_ptr<stbi_uc, void (*)(void*)> rgba(stbi_load_from_memory(data, size, &w, &h, &channels, 4),
+                                                  stbi_image_free);
+  if (!rgba) return fail(stbi_failure_reason());
+  auto tex = Texture::Create(w, h, FilterMode::Bilinear);
   auto& px = tex->Pixels();
-  for (int y = 0; y < s->h; ++y) {
-    const auto* row = static_cast<const uint8_t*>(s->pixels) + static_cast<size_t>(y) * s->pitch;
-    for (int x = 0; x < s->w; ++x) {
-      const uint8_t* p = row + x * 4;
-      px[static_cast<size_t>(s->h - 1 - y) * s->w + x] = {p[0], p[1], p[2], p[3]};
+  for (int y = 0; y < h; ++y) {
+    const stbi_uc* row = rgba.get() + static_cast<size_t>(y) * w * 4;
+    for (int x = 0; x < w; ++x) {
+      const stbi_uc* p = row + x * 4;
+      px[static_cast<size_t>(h - 1 - y) * w + x] = {p[0], p[1], p[2], p[3]};
     }
   }
-  SDL_UnlockSurface(s);
-  SDL_FreeSurface(s);
   tex->name = fs::path(file).stem().string();
   tex->Apply();
   return tex;
@@ -106,11 +118,12 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
     }
   std::shared_ptr<Sprite> sprite;
   if (auto file = Locate(path, {".png", ".jpg", ".jpeg"})) {
-    if (auto tex = ReadImageFile(file->string())) {
+    std::string error;
+    if (auto tex = ReadImageFile(file->string(), &error)) {
       sprite = Sprite::Create(tex);
       sprite->name = fs::path(path).filename().string();
     } else {
-      Log::Warning("[Engine] Unreadable image: " + file->string());
+      Log::Warning("[Engine] Unreadable image: " + file->string() + ": " + error);
     }
   }
   if (!sprite) {
@@ -140,12 +153,14 @@ std::shared_ptr<UiTemplate> Resources::LoadTemplate(const std::string& path) {
   if (auto it = templates.find(path); it != templates.end()) return it->second;
   std::shared_ptr<UiTemplate> t;
   if (auto file = Locate(path, {".json"})) {
-    if (auto text = Paths::ReadFile(*file)) {
-      std::string error;
+    std::string error;
+    if (auto text = Paths::ReadFile(*file, MaxTemplateBytes, &error)) {
       if (!UiTemplate::Parse(*text, t, error)) {
         Log::Warning("[Engine] Bad UI template " + path + ": " + error);
         t.reset();
       }
+    } else {
+      Log::Warning("[Engine] Unreadable UI template " + path + ": " + error);
     }
   }
   templates[path] = t;

@@ -18,6 +18,7 @@ namespace fs = std::filesystem;
 
 Event<const std::string&> SaveManager::Saved;
 Event<> SaveManager::Replaced;
+Event<const std::string&> SaveManager::WriteFailed;
 
 namespace {
 
@@ -60,20 +61,13 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
-// Reads a whole file; false with errno set on failure.
-bool ReadAll(const fs::path& file, std::string& text) {
-  Fd f{::open(file.c_str(), O_RDONLY | O_CLOEXEC)};
-  if (f.fd < 0) return false;
-  char buf[1 << 16];
-  while (true) {
-    const ssize_t n = ::read(f.fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (n == 0) return true;
-    text.append(buf, static_cast<size_t>(n));
-  }
+// The record a text holds, migrated; none for an empty text, none with the mapper's message.
+std::optional<SaveData> Map(std::string_view json, std::string& error) {
+  if (json.empty()) return std::nullopt;
+  SaveData data;
+  if (!SaveJson::TryRead(json, data, error)) return std::nullopt;
+  SaveManager::Migrate(data);
+  return data;
 }
 
 }  // namespace
@@ -93,39 +87,39 @@ void SaveManager::Reset() {
   current.reset();
   Saved.Clear();
   Replaced.Clear();
+  WriteFailed.Clear();
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
 
-std::optional<SaveData> SaveManager::TryRead(const fs::path& file) {
+std::optional<SaveData> SaveManager::TryRead(const fs::path& file, bool quiet) {
   struct stat info {};
   if (::stat(file.c_str(), &info) != 0 && errno == ENOENT) return std::nullopt;
-  std::string text;
-  if (!ReadAll(file, text)) {
-    Log::Warning("[Save] read failed " + file.string() + ": " + std::strerror(errno));
+  std::string error;
+  const std::optional<std::string> text = Paths::ReadFile(file, MaxFileBytes, &error);
+  if (!text) {
+    if (!quiet) Log::Warning("[Save] read failed " + file.string() + ": " + error);
     return std::nullopt;
   }
-  return FromJson(text);
+  return quiet ? Map(*text, error) : FromJson(*text);
 }
 
 void SaveManager::Load() {
-  // The temporary file is never read: it may be a write cut short.
   std::optional<SaveData> loaded = TryRead(PathMain());
   if (!loaded) loaded = TryRead(PathBackup());
+  // A temporary file that reads as a whole save was completely written: with neither other file
+  // usable it is the newest save there is. One cut short reads as nothing and is passed over.
+  if (!loaded && (loaded = TryRead(PathTemp(), true)))
+    Log::Info("[Save] loaded the finished write " + PathTemp().string() + ": no main file or backup loads");
   current = loaded ? std::move(*loaded) : SaveData();
   Migrate(*current);
   Replaced.Raise();
 }
 
 std::optional<SaveData> SaveManager::FromJson(std::string_view json) {
-  if (json.empty()) return std::nullopt;
-  SaveData data;
   std::string error;
-  if (!SaveJson::TryRead(json, data, error)) {
-    Log::Warning("[Save] parse failed: " + error);
-    return std::nullopt;
-  }
-  Migrate(data);
+  std::optional<SaveData> data = Map(json, error);
+  if (!data && !error.empty()) Log::Warning("[Save] parse failed: " + error);
   return data;
 }
 
@@ -154,6 +148,7 @@ bool SaveManager::Save(const std::string& reason) {
   std::string error;
   if (!WriteFile(ToJson(*current), error)) {
     Log::Error("[Save] write failed: " + error);
+    WriteFailed.Raise(error);
     return false;
   }
   Saved.Raise(reason);
@@ -161,23 +156,49 @@ bool SaveManager::Save(const std::string& reason) {
 }
 
 // Replaces the main file by `text` and keeps the previous main as the backup. The invariant: at
-// every instant the main name or the backup name holds a complete save, and the loader, which
-// tries main first, finds the newest complete one or, inside one save, the one before it.
+// every instant the main name, the backup name or, when both are unusable, the temporary name
+// holds a complete save, and the loader, which tries them in that order, finds the newest
+// complete one or, inside one save, the one before it.
+//  0. A main file that does not load is never moved over the backup: the backup may be the only
+//     good save. When only a finished temporary file loads (a crash after step 2 over a broken
+//     backup), it is renamed to main first, so the write below cannot destroy it.
 //  1. Write the whole text to the temporary name and fsync it. A crash here leaves main and
-//     backup as they were (a stale temporary is only ever overwritten, never read). The fsync
-//     puts the bytes on disk before any name points at them; without it a power cut after the
-//     renames could leave a main file of zero length.
-//  2. If main exists, rename it over the backup. rename() is atomic: the backup name holds the
-//     old backup or the old main, both complete. From here until step 3 there is no main file,
-//     and the loader falls back to the backup, which is the newest complete save.
-//  3. Rename the temporary over main, atomically: main is the new, complete save.
+//     backup as they were. The fsync puts the bytes on disk before any name points at them;
+//     without it a power cut after the renames could leave a main file of zero length.
+//  2. If main exists and loads, rename it over the backup. rename() is atomic: the backup name
+//     holds the old backup or the old main, both complete. From here until step 3 there is no
+//     main file, and the loader falls back to the backup, which is the newest complete save.
+//  3. Rename the temporary over main, atomically: main is the new, complete save; a main that
+//     did not load is simply replaced.
 //  4. fsync the folder, so both renames are on disk before Saved tells anyone (the cloud) that
 //     this save exists. Folders that cannot be synced (some file systems) are accepted as they
 //     are: the renames have happened.
-// A failure in step 1 or 2 leaves main and backup untouched; a failure in step 3 leaves the
+// A failure in steps 1 or 2 leaves main and backup untouched; a failure in step 3 leaves the
 // previous save as the backup, which the loader reads.
 bool SaveManager::WriteFile(const std::string& text, std::string& error) {
   const fs::path main = PathMain(), temp = PathTemp(), backup = PathBackup();
+  if (text.size() > MaxFileBytes) {
+    error = "the save is larger than " + std::to_string(MaxFileBytes) + " bytes";
+    return false;
+  }
+
+  struct stat info {};
+  bool hasMain = ::stat(main.c_str(), &info) == 0;
+  if (!hasMain && errno != ENOENT) {
+    error = SystemError("cannot inspect", main);
+    return false;
+  }
+  bool mainLoads = hasMain && TryRead(main, true);
+  if (!mainLoads && !TryRead(backup, true) && TryRead(temp, true)) {
+    // The finished write is the only save there is: it takes the main name before the
+    // temporary name is written again. Where that fails, the last rename would fail too.
+    if (::rename(temp.c_str(), main.c_str()) != 0) {
+      error = SystemError("cannot replace", main);
+      return false;
+    }
+    hasMain = mainLoads = true;
+  }
+  if (hasMain && !mainLoads) Log::Warning("[Save] " + main.string() + " does not load; the backup is kept");
 
   Fd out{::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644)};
   if (out.fd < 0) {
@@ -195,13 +216,7 @@ bool SaveManager::WriteFile(const std::string& text, std::string& error) {
     return false;
   }
 
-  struct stat info {};
-  const bool hasMain = ::stat(main.c_str(), &info) == 0;
-  if (!hasMain && errno != ENOENT) {
-    error = SystemError("cannot inspect", main);
-    return false;
-  }
-  if (hasMain && ::rename(main.c_str(), backup.c_str()) != 0) {
+  if (mainLoads && ::rename(main.c_str(), backup.c_str()) != 0) {
     error = SystemError("cannot keep the backup", backup);
     return false;
   }

@@ -16,7 +16,7 @@ namespace {
 
 // The one place the script's text is fetched from the application's resources.
 std::optional<std::string> ReadScript() {
-  return Paths::ReadTextResource(std::string(Story::ResourcePath));
+  return Paths::ReadTextResource(std::string(Story::ResourcePath), StoryParser::MaxScriptBytes);
 }
 
 // Levels the scans walk: the game's levels 1 to 50.

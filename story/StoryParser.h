@@ -4,6 +4,7 @@
 // anything but objects is a structural fault (StoryFault, naming where it was found).
 // Used by Story::Load only; the helpers are public so their coercions can be tested alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <stdexcept>
@@ -20,6 +21,10 @@ class StoryFault : public std::runtime_error {
 };
 
 struct StoryParser {
+  // A script larger than this is not read: the shipped one is about 100 KB, and parsing costs
+  // many times its size in memory.
+  static constexpr size_t MaxScriptBytes = size_t{2} << 20;
+
   using Value = MiniJson::Value;
   using Object = MiniJson::Object;
   using Array = MiniJson::Array;

@@ -76,6 +76,15 @@ TEST(Picture, MalformedTextSaysWhatIsWrong) {
   EXPECT_EQ(ParseError("2000000000 2000000000 1\nFFFFFF\n0\n", true).substr(0, 14), "picture has 1 ");
 }
 
+TEST(Picture, ASizeWithoutCellsIsAFormatError) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"90 0 3\n112233 445566 778899\n", "picture size 90 x 0 has no cells"},
+      {"0 0 3\n112233 445566 778899\n", "picture size 0 x 0 has no cells"},
+      {"0 2 1\nFFFFFF\n\n\n", "picture size 0 x 2 has no cells"},
+  };
+  for (const auto& [text, message] : cases) EXPECT_EQ(ParseError(text, true), message) << text;
+}
+
 TEST(Picture, ColorCountsRejectsCellsAboveK) {
   Picture p = Picture::Parse(SmallPicture);
   p.Cells[0] = 7;

@@ -274,8 +274,8 @@ def stretched(args, slow):
     return out
 
 
-def run_case(game, work, name, slow):
-    setup, args, says, loads, check = CASES[name]
+def run_case(game, work, name, slow, cases=None):
+    setup, args, says, loads, check = (cases or CASES)[name]
     fail = common.Failures(name, quiet=name in KNOWN)
     root = common.assets_copy(work, "assets-" + name)
     data = common.fresh_dir(work, "data-" + name)
@@ -283,9 +283,9 @@ def run_case(game, work, name, slow):
     log = os.path.join(work, name + ".log")
     run = common.Run(game, root, data, stretched(args, slow), log)
     code = run.wait(60 * slow)
+    err = run.stderr()  # before stdout joins the log, so each line is said once
     with open(log, "a", encoding="utf-8") as f:
         f.write("--- stdout\n" + "\n".join(run.lines) + "\n")
-    err = run.stderr()
     said = err + "\n" + "\n".join(run.lines)
     report = common.crash_report(err)
     fail.check(report is None, f"crash report: {report}")
@@ -314,8 +314,11 @@ def run_case(game, work, name, slow):
     return [] if name in KNOWN else fail.lines
 
 
-def main():
-    p = argparse.ArgumentParser(description=__doc__.split("\n")[0])
+def main(cases=CASES, name="corrupt", runs=None):
+    """Runs the table `cases` side by side, then each of `runs` (name -> run(game, work, slow),
+    giving its failure lines), and prints NAME OK or NAME FAILED <n>."""
+    runs = runs or {}
+    p = argparse.ArgumentParser(description=sys.modules["__main__"].__doc__.split("\n")[0])
     p.add_argument("--game")
     p.add_argument("--only", default="")
     p.add_argument("--work", default=None)
@@ -323,22 +326,29 @@ def main():
     p.add_argument("--jobs", type=int, default=4, help="cases run side by side")
     p.add_argument("--list", action="store_true")
     a = p.parse_args()
+    every = list(cases) + list(runs)
     if a.list:
-        print("\n".join(CASES))
+        print("\n".join(every))
         return 0
     if not a.game:
         p.error("--game is required")
-    names = [n for n in a.only.split(",") if n] or list(CASES)
-    unknown = [n for n in names if n not in CASES]
+    names = [n for n in a.only.split(",") if n] or every
+    unknown = [n for n in names if n not in every]
     if unknown:
         p.error("unknown case " + ", ".join(unknown))
-    work = a.work or common.fresh_dir("/tmp", f"mj-corrupt-{os.getpid()}")
-    print(f"corrupt: work in {work}", flush=True)
+    work = a.work or common.fresh_dir("/tmp", f"mj-{name}-{os.getpid()}")
+    os.makedirs(work, exist_ok=True)
+    print(f"{name}: work in {work}", flush=True)
     game = os.path.abspath(a.game)
+    table = [n for n in names if n in cases]
     with concurrent.futures.ThreadPoolExecutor(max(1, a.jobs)) as pool:
-        results = list(pool.map(lambda n: run_case(game, work, n, a.slow), names))
-    failures = [f"{name}: {l}" for name, lines in zip(names, results) for l in lines]
-    print("CORRUPT OK" if not failures else f"CORRUPT FAILED {len(failures)}", flush=True)
+        results = list(pool.map(lambda n: run_case(game, work, n, a.slow, cases), table))
+    failures = [f"{n}: {l}" for n, lines in zip(table, results) for l in lines]
+    for n in names:
+        if n in runs:
+            failures += [f"{n}: {l}" for l in runs[n](game, work, a.slow)]
+    word = name.upper()
+    print(f"{word} OK" if not failures else f"{word} FAILED {len(failures)}", flush=True)
     return 0 if not failures else 1
 
 

@@ -2,7 +2,7 @@
 # Every resilience run of the game, then one summary line: "RESILIENCE OK" or what failed.
 #   tools/resilience/run.sh --game build-x/moonlit-jars [--kills N] [--short] [--seed S]
 #                           [--slow K] [--work DIR] [--keep]
-# --kills N  kills per kind (purchase, giftcode, play; default 30); --short: 4 kills per kind
+# --kills N  kills per kind (purchase, giftcode, play, corrupt main; default 30); --short: 4 each
 # --slow K   stretch every time window (set by itself to 3 for a sanitizer build)
 # --work DIR where the private Assets copies, data folders and logs go (default: a new folder
 #            under /tmp, removed afterwards unless something failed or --keep is given)
@@ -54,6 +54,15 @@ python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" 
 echo "== throw switches"
 python3 "$here/throws.py" --game "$game" --slow "$slow" --work "$work/throws" | tee "$work/throws.out"
 [ "${PIPESTATUS[0]}" = 0 ] || failed+=("throw switches")
+# A broken main save met by a kill: the backup, or what the kill left, must still load.
+echo "== corrupt main, then kills: $kills"
+python3 "$here/mainkill.py" --game "$game" --kills "$kills" --slow "$slow" --work "$work/mainkill" "${seedargs[@]}" \
+  | tee "$work/mainkill.out"
+[ "${PIPESTATUS[0]}" = 0 ] || failed+=("corrupt-main-kills")
+# Special files at the save's names, files past their caps, a full disk (a tmpfs: root only).
+echo "== special files and a full disk"
+python3 "$here/disks.py" --game "$game" --slow "$slow" --work "$work/disks" | tee "$work/disks.out"
+[ "${PIPESTATUS[0]}" = 0 ] || failed+=("disks")
 # Faults outside these tools that are known and not fixed yet do not fail the run: name them.
 known="$(grep -h -o '^  KNOWN [^:]*' "$work/kills.out" "$work/corrupt.out" | sed 's/^  KNOWN //' | paste -sd, -)"
 [ -n "$known" ] && echo "known faults still open: $known"

@@ -156,12 +156,17 @@ TEST_F(ShellTest, StartLevelPlaysThePrologueOnceAndARestartGoesStraightToThePuzz
 
 TEST_F(ShellTest, ABrokenLevelFileGoesHomeWithAToast) {
   LaunchHome();
-  // The level file as served beside the real picture; nullopt: the resource is missing.
-  const std::optional<std::string> cases[] = {"not a level", "", std::nullopt, "level 4\nrows 5\n"};
-  for (const auto& level : cases) {
-    SCOPED_TRACE(level.value_or("(missing)"));
-    GameScreen::LoadText = [level](const std::string& path) {
-      return path.find("level_") != std::string::npos ? level : Resources::LoadText(path);
+  // The level or picture file as served beside the real other one; nullopt: the resource is
+  // missing.
+  const std::pair<const char*, std::optional<std::string>> cases[] = {
+      {"level_", "not a level"},        {"level_", ""},
+      {"level_", std::nullopt},         {"level_", "level 4\nrows 5\n"},
+      {"pic_", "90 0 3\n112233 445566 778899\n"}, {"pic_", "0 0 3\n112233 445566 778899\n"},
+  };
+  for (const auto& [file, text] : cases) {
+    SCOPED_TRACE(std::string(file) + ": " + text.value_or("(missing)"));
+    GameScreen::LoadText = [file = std::string(file), text = text](const std::string& path) {
+      return path.find(file) != std::string::npos ? text : Resources::LoadText(path);
     };
     Log::Capture log;
     App::I->StartLevel(4, false);
@@ -170,6 +175,21 @@ TEST_F(ShellTest, ABrokenLevelFileGoesHomeWithAToast) {
   }
   GameScreen::LoadText = nullptr;
   EXPECT_EQ(ToastTexts("level").size(), std::size(cases));
+}
+
+// A failed save tells the player once per launch, however often saves fail after it.
+TEST_F(ShellTest, FailedSavesToastOncePerLaunch) {
+  namespace fs = std::filesystem;
+  LaunchHome();
+  ASSERT_TRUE(SaveManager::Save("settings"));
+  fs::create_directory(SaveManager::PathTemp());
+  EXPECT_FALSE(SaveManager::Save("settings"));
+  EXPECT_FALSE(SaveManager::Save("tip"));
+  fs::remove(SaveManager::PathTemp());
+  EXPECT_TRUE(SaveManager::Save("settings"));
+  fs::create_directory(SaveManager::PathTemp());
+  EXPECT_FALSE(SaveManager::Save("settings"));
+  EXPECT_EQ(ToastTexts("save"), std::vector<std::string>{"Your progress can't be saved right now"});
 }
 
 struct CanvasCase {

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -61,6 +65,59 @@ TEST(Resources, SpritesStayCachedWhileHeldOrRecentAndNoLonger) {
   const auto recent = Resources::LoadSprite(paths.back());
   EXPECT_EQ(Resources::LoadSprite(paths.back()), recent);
   Resources::ClearCache();
+}
+
+// A PNG of only its header chunk, declaring w x h RGBA pixels: a few dozen bytes.
+std::string PngHeader(uint32_t w, uint32_t h) {
+  auto crc = [](const std::string& bytes) {
+    uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char b : bytes) {
+      c ^= b;
+      for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+    }
+    return ~c;
+  };
+  auto be32 = [](uint32_t v) {
+    return std::string{static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8),
+                       static_cast<char>(v)};
+  };
+  auto chunk = [&](const std::string& type, const std::string& data) {
+    return be32(static_cast<uint32_t>(data.size())) + type + data + be32(crc(type + data));
+  };
+  return std::string("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", be32(w) + be32(h) + std::string("\x08\x06\0\0\0", 5)) +
+         chunk("IEND", "");
+}
+
+// Images are judged by the size their header declares before anything is decoded.
+TEST(Resources, ImagesAboveTheSizeCapAreRefusedBeforeDecoding) {
+  const auto dir = std::filesystem::temp_directory_path() / ("mj_images_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  struct Case {
+    const char* name;
+    std::string bytes;
+    const char* error;
+  };
+  const Case cases[] = {
+      {"65535 x 65535", PngHeader(65535, 65535), ""},
+      {"16000 x 16000, a gigabyte decoded", PngHeader(16000, 16000), "16000 x 16000 pixels, above 4096 a side"},
+      {"one very long side", PngHeader(20000, 1), "20000 x 1 pixels, above 4096 a side"},
+      {"not an image", "hello", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto file = dir / "image.png";
+    std::ofstream(file, std::ios::binary) << c.bytes;
+    std::string error;
+    EXPECT_EQ(Resources::ReadImageFile(file.string(), &error), nullptr);
+    EXPECT_FALSE(error.empty());
+    EXPECT_NE(error.find(c.error), std::string::npos) << error;
+  }
+  std::filesystem::remove_all(dir);
+  // A shipped sprite decodes, bottom row first.
+  const auto tex = Resources::ReadImageFile((Paths::ResourcesRoot() / "Portraits/ada_blush.png").string());
+  ASSERT_NE(tex, nullptr);
+  EXPECT_EQ(tex->Width(), 168);
+  EXPECT_EQ(tex->Height(), 104);
 }
 
 TEST(UiTemplate, BuildsTheTreeAndRejectsMalformedInput) {

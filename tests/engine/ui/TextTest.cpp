@@ -30,6 +30,35 @@ TEST_F(Text, RichTextTagsAreParsedAndUnknownTagsStay) {
   EXPECT_EQ(Label::Parse("<i>x", false, 0).size(), 4u) << "rich text off shows tags";
 }
 
+// Size tags stay within what a frame can draw, nested or not; the sizes texts really use are
+// kept as written.
+TEST_F(Text, SizeTagsAreHeldToADrawableRange) {
+  struct Case {
+    const char* text;
+    float relSize, absSize;  // of the one character
+  };
+  const Case cases[] = {
+      {"<size=70%>x", 0.7f, 0},
+      {"<size=40>x", 1, 40},
+      {"<size=100000>x", 1, Label::MaxTagSize},
+      {"<size=100000><size=100000>x", 1, Label::MaxTagSize},
+      {"<size=100000%>x", Label::MaxTagScale, 0},
+      {"<size=1000%><size=1000%><size=1000%>x", Label::MaxTagScale, 0},
+      {"<size=300><size=1000%>x", Label::MaxTagScale, Label::MaxTagSize},
+      {"<size=-5>x", 1, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    const auto chars = Label::Parse(c.text, true, 0);
+    ASSERT_EQ(chars.size(), 1u);
+    EXPECT_FLOAT_EQ(chars.back().relSize, c.relSize);
+    EXPECT_FLOAT_EQ(chars.back().absSize, c.absSize);
+  }
+  // A size that is not a number stays text.
+  EXPECT_EQ(Label::Parse("<size=nan>x", true, 0).size(), 11u);
+  EXPECT_EQ(Label::Parse("<size=inf%>x", true, 0).size(), 12u);
+}
+
 TEST_F(Text, AutoSizeShrinksToFitAndStopsAtTheMinimum) {
   Label* l = Make("Open the Door!", {300, 100}, 60);
   l->wordWrap = false;

@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <functional>
 #include <string>
+#include <utility>
 
 #include "engine/Log.h"
 #include "save/RewardParser.h"
@@ -85,6 +89,31 @@ TEST_F(HostileSaveTest, BinaryGarbageAndOversizedNumbersFallBack) {
     Log::Capture capture;
     EXPECT_EQ(SaveManager::Data(), SaveData());
     EXPECT_TRUE(capture.Has(Log::Level::Warning, "[Save] parse failed: "));
+  }
+}
+
+// Special files and oversized ones at the save's name are read failures, never a hang or an
+// endless read: the backup loads.
+TEST_F(HostileSaveTest, SpecialAndOversizedFilesAtTheSaveNameFallBack) {
+  SaveData good;
+  good.coins = 4321;
+  const std::pair<const char*, std::function<void(const fs::path&)>> cases[] = {
+      {"a FIFO", [](const fs::path& p) { ::mkfifo(p.c_str(), 0600); }},
+      {"a link to /dev/zero", [](const fs::path& p) { fs::create_symlink("/dev/zero", p); }},
+      {"larger than the cap", [](const fs::path& p) {
+         WriteText(p, "{}");
+         fs::resize_file(p, SaveManager::MaxFileBytes + 1);  // sparse: nothing is written
+       }},
+  };
+  for (const auto& [name, make] : cases) {
+    SCOPED_TRACE(name);
+    SaveManager::Reset();
+    fs::remove(SaveManager::PathMain());
+    make(SaveManager::PathMain());
+    WriteText(SaveManager::PathBackup(), SaveManager::ToJson(good));
+    Log::Capture capture;
+    EXPECT_EQ(SaveManager::Data().coins, 4321);
+    EXPECT_TRUE(capture.Has(Log::Level::Warning, "[Save] read failed " + SaveManager::PathMain().string() + ": "));
   }
 }
 

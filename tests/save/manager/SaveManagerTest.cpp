@@ -4,7 +4,9 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/Log.h"
@@ -80,6 +82,26 @@ TEST_F(SaveManagerTest, EverySaveKeepsThePreviousMainAsBackup) {
   EXPECT_EQ(ReadText(SaveManager::PathBackup()), first);
   SaveManager::Reset();
   EXPECT_EQ(SaveManager::Data().coins, 2);
+}
+
+// A main file that does not load is replaced, never kept as the backup: the backup is the save.
+TEST_F(SaveManagerTest, ASaveOverABrokenMainKeepsTheGoodBackup) {
+  SaveData good;
+  good.coins = 5;
+  const std::string backup = SaveManager::ToJson(good);
+  for (const char* broken : {"garbage", "", R"({"coins":6,"lev)"}) {
+    SCOPED_TRACE(broken);
+    SaveManager::Reset();
+    WriteText(SaveManager::PathMain(), broken);
+    WriteText(SaveManager::PathBackup(), backup);
+    SaveManager::Data().coins = 7;
+    Log::Capture capture;
+    ASSERT_TRUE(SaveManager::Save("a"));
+    EXPECT_TRUE(capture.Has(Log::Level::Warning, "does not load; the backup is kept"));
+    EXPECT_EQ(ReadText(SaveManager::PathBackup()), backup);
+    SaveManager::Reset();
+    EXPECT_EQ(SaveManager::Data().coins, 7);
+  }
 }
 
 TEST_F(SaveManagerTest, FullRecordRoundTrips) {
@@ -267,6 +289,54 @@ TEST_F(SaveManagerTest, AFailedWriteLeavesBothFilesAndReportsTheError) {
   WriteText(SaveManager::PathTemp(), "stale");
   EXPECT_TRUE(SaveManager::Save("d"));
   EXPECT_EQ(log.events, (std::vector<std::string>{"saved:d"}));
+}
+
+// A folder at the save's or the backup's name, or a full disk: the save fails, says why to
+// WriteFailed listeners, leaves the files as they were, and the next save tries again.
+TEST_F(SaveManagerTest, EveryFailedWriteIsReportedAndTheNextSaveRetries) {
+  const std::pair<const char*, std::function<void()>> obstacles[] = {
+      {"the save's name is a folder", [] {
+         fs::remove(SaveManager::PathMain());
+         fs::create_directory(SaveManager::PathMain());
+       }},
+      {"the backup's name is a folder", [] {
+         fs::remove(SaveManager::PathBackup());
+         fs::create_directory(SaveManager::PathBackup());
+       }},
+      // Every write to the temporary file fails as on a full disk.
+      {"the disk is full", [] { fs::create_symlink("/dev/full", SaveManager::PathTemp()); }},
+  };
+  for (const auto& [name, block] : obstacles) {
+    SCOPED_TRACE(name);
+    for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup(), SaveManager::PathTemp()})
+      fs::remove_all(path);
+    SaveManager::Reset();
+    std::vector<std::string> failures;
+    SaveManager::WriteFailed.Subscribe([&](const std::string& error) { failures.push_back(error); });
+    SaveManager::Data().coins = 1;
+    ASSERT_TRUE(SaveManager::Save("a"));
+    ASSERT_TRUE(SaveManager::Save("a"));
+    block();
+    const auto files = [] {
+      std::vector<std::string> texts;
+      for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup()})
+        texts.push_back(fs::is_regular_file(path) ? ReadText(path) : "");
+      return texts;
+    };
+    const auto before = files();
+    SaveManager::Data().coins = 2;
+    Log::Capture capture;
+    EXPECT_FALSE(SaveManager::Save("b"));
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_FALSE(failures[0].empty());
+    EXPECT_TRUE(capture.Has(Log::Level::Error, "[Save] write failed: " + failures[0]));
+    EXPECT_EQ(files(), before);
+    for (const auto& path : {SaveManager::PathMain(), SaveManager::PathBackup(), SaveManager::PathTemp()})
+      if (fs::is_directory(path) || fs::is_symlink(path)) fs::remove(path);
+    EXPECT_TRUE(SaveManager::Save("c"));
+    SaveManager::Reset();
+    EXPECT_EQ(SaveManager::Data().coins, 2);
+  }
 }
 
 TEST_F(SaveManagerTest, SaveWithoutARecordWritesNothing) {

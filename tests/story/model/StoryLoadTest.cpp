@@ -212,6 +212,23 @@ TEST_F(StoryLoad, ReadsTheResourceWhenNoTextIsGiven) {
   EXPECT_EQ(Story::Characters()[0].name, "Ada");
 }
 
+// A script past the cap is not read at all, and the log says why.
+TEST_F(StoryLoad, AScriptLargerThanTheCapIsNotRead) {
+  const fs::path root = fs::temp_directory_path() / "mj_story_oversized";
+  const fs::path file = root / "Assets" / "Resources" / "Story" / "story_en.json";
+  fs::create_directories(file.parent_path());
+  std::ofstream(file) << R"({"characters":[{"id":"ada","name":"Ada"}]})";
+  fs::resize_file(file, StoryParser::MaxScriptBytes + 1);  // trailing zero bytes, never written out
+  ::setenv("MOONLIT_JARS_ROOT", root.c_str(), 1);
+  Log::Capture capture;
+  Story::Reset();
+  EXPECT_TRUE(Story::Characters().empty());
+  ::unsetenv("MOONLIT_JARS_ROOT");
+  fs::remove_all(root);
+  EXPECT_TRUE(capture.Has(Log::Level::Warning, "larger than " + std::to_string(StoryParser::MaxScriptBytes) + " bytes"));
+  EXPECT_TRUE(capture.Has(Log::Level::Error, "[Story] story json missing or broken"));
+}
+
 TEST_F(StoryLoad, BrokenTextIsOneErrorAndNoRetry) {
   for (const char* text : {"", "{", "[1,2]", "\"story\"", "null", "{\"a\":1,}"}) {
     Log::Capture capture;
