@@ -7,7 +7,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   build-essential cmake ninja-build pkg-config clang libclang-rt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libsdl2-dev libsdl2-ttf-dev libsdl2-image-dev libstb-dev
+  libsdl2-dev libsdl2-ttf-dev libstb-dev
   libcurl4-openssl-dev nlohmann-json3-dev
 )
 
