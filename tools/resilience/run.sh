@@ -43,26 +43,23 @@ mkdir -p "$work"
 failed=()
 seedargs=()
 [ -n "$seed" ] && seedargs=(--seed "$seed")
-echo "== kills: $kills per kind (windows x$slow)"
-python3 "$here/kills.py" --game "$game" --kills "$kills" --slow "$slow" --work "$work/kills" "${seedargs[@]}" \
-  | tee "$work/kills.out"
-[ "${PIPESTATUS[0]}" = 0 ] || failed+=("kills")
-echo "== corruptions"
-python3 "$here/corrupt.py" --game "$game" --slow "$slow" --work "$work/corrupt" | tee "$work/corrupt.out"
-[ "${PIPESTATUS[0]}" = 0 ] || failed+=("corruptions")
+# section NAME TITLE [ARGS...]: one tool's run (NAME.py), its output kept in NAME.out; a failure
+# names the tool in the summary.
+section() {
+  local name=$1 title=$2
+  shift 2
+  echo "== $title"
+  python3 "$here/$name.py" --game "$game" --slow "$slow" --work "$work/$name" "$@" | tee "$work/$name.out"
+  [ "${PIPESTATUS[0]}" = 0 ] || failed+=("$name")
+}
+section kills "kills: $kills per kind (windows x$slow)" --kills "$kills" "${seedargs[@]}"
+section corrupt "corruptions"
 # SDK calls that fail in the native layer, one at a time: the game contains each of them.
-echo "== throw switches"
-python3 "$here/throws.py" --game "$game" --slow "$slow" --work "$work/throws" | tee "$work/throws.out"
-[ "${PIPESTATUS[0]}" = 0 ] || failed+=("throw switches")
+section throws "throw switches"
 # A broken main save met by a kill: the backup, or what the kill left, must still load.
-echo "== corrupt main, then kills: $kills"
-python3 "$here/mainkill.py" --game "$game" --kills "$kills" --slow "$slow" --work "$work/mainkill" "${seedargs[@]}" \
-  | tee "$work/mainkill.out"
-[ "${PIPESTATUS[0]}" = 0 ] || failed+=("corrupt-main-kills")
+section mainkill "corrupt main, then kills: $kills" --kills "$kills" "${seedargs[@]}"
 # Special files at the save's names, files past their caps, a full disk (a tmpfs: root only).
-echo "== special files and a full disk"
-python3 "$here/disks.py" --game "$game" --slow "$slow" --work "$work/disks" | tee "$work/disks.out"
-[ "${PIPESTATUS[0]}" = 0 ] || failed+=("disks")
+section disks "special files and a full disk"
 # Faults outside these tools that are known and not fixed yet do not fail the run: name them.
 known="$(grep -h -o '^  KNOWN [^:]*' "$work/kills.out" "$work/corrupt.out" | sed 's/^  KNOWN //' | paste -sd, -)"
 [ -n "$known" ] && echo "known faults still open: $known"
