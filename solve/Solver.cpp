@@ -444,6 +444,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       uint64_t fit = valid[j] | homeBit;
       for (int32_t o : offsets[j]) fit &= free >> o;
       fit |= homeBit;
+      // Not growing, only pending anchors the jar fits at can matter: most jars skip the fill.
+      if (!grow && (pending & fit) == 0) continue;
       // The cells reachable from home, as a mask.
       uint64_t region = homeBit, before = 0;
       while (region != before) {
