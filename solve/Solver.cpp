@@ -422,7 +422,21 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   FlatSet keys(256);
   for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
-    const int32_t depth = nodes[index].depth;
+    const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
+    // The jar moved last has the region it had in the parent configuration, whose expansion
+    // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
+    const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
+    auto takeKey = [&](int32_t j, int32_t cell) {
+      const int32_t x = colOf[cell], y = rowOf[cell];
+      const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
+                           (intake[static_cast<size_t>(j) * cells + cell] << 8);
+      if (!keys.Insert(key)) return;
+      found[j] |= uint64_t{1} << cell;
+      Candidate c;
+      c.Path = pathOf(index, Step{j, x, y});
+      c.Piece = j;
+      list.push_back(std::move(c));
+    };
     for (int32_t j = 0; j < jars; ++j) {
       if (!movable[j]) continue;
       const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
@@ -434,6 +448,11 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const bool grow = depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates;
       const uint64_t pending = drainMask[j] & ~found[j] & ~homeBit;
       if (!grow && pending == 0) continue;
+      if (j == last) {
+        const int32_t back = anchors[static_cast<size_t>(parent) * jars + j];
+        if (pending & (uint64_t{1} << back)) takeKey(j, back);
+        continue;
+      }
       const uint64_t free = ~(occupied & ~cover[row + home]) & all;
       uint64_t fit = valid[j] | homeBit;
       for (int32_t o : offsets[j]) fit &= free >> o;
@@ -468,20 +487,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       }
       for (int32_t i = 1; i < count; ++i) {
         const int32_t cell = order[i];
-        const int32_t x = colOf[cell], y = rowOf[cell];
         if (draining & (uint64_t{1} << cell)) {
-          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (intake[row + cell] << 8);
-          if (keys.Insert(key)) {
-            found[j] |= uint64_t{1} << cell;
-            Candidate c;
-            c.Path = pathOf(index, Step{j, x, y});
-            c.Piece = j;
-            list.push_back(std::move(c));
-          }
+          takeKey(j, cell);
         } else if (depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!hashes.Insert(moved)) continue;
-          nodes.push_back({index, -1, Step{j, x, y}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell], moved});
+          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell], moved});
           const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
           anchors.resize(to + jars);
           std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(from), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
