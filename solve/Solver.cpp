@@ -373,12 +373,13 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     Step step;
     int32_t depth;
     uint64_t occupied;
+    uint64_t hash;
   };
   std::vector<Node> nodes;
   std::vector<int16_t> anchors;  // jars entries per node
   std::vector<std::vector<Step>> rootPaths;
   FlatSet hashes(4096);
-  std::deque<std::pair<int32_t, uint64_t>> queue;  // node, hash
+  // Nodes are queued in the order they are made: the queue is the nodes not yet taken.
   std::vector<int32_t> colOf(cells), rowOf(cells);
   for (int32_t i = 0; i < cells; ++i) {
     colOf[i] = i % cols;
@@ -400,9 +401,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       anchors.resize(anchors.size() - jars);
       return;
     }
-    nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied});
+    nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied, hash});
     rootPaths.push_back(std::move(path));
-    queue.emplace_back(static_cast<int32_t>(nodes.size()) - 1, hash);
   };
   addStart(base, {});
   for (Config& root : Roots(s)) addStart(root.Board, std::move(root.Path));
@@ -420,30 +420,45 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
 
   std::vector<Candidate> list;
   FlatSet keys(256);
-  std::vector<int32_t> reach;
-  reach.reserve(cells);
-  int32_t taken = 0;
-  while (!queue.empty() && taken < MaxStates) {
-    const auto [index, hash] = queue.front();
-    queue.pop_front();
-    ++taken;
-    const uint64_t occupied = nodes[index].occupied;
-    const int32_t depth = nodes[index].depth;
+  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates; ++index) {
+    const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
+    const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
+    // The jar moved last has the region it had in the parent configuration, whose expansion
+    // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
+    const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
+    auto takeKey = [&](int32_t j, int32_t cell) {
+      const int32_t x = colOf[cell], y = rowOf[cell];
+      const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
+                           (intake[static_cast<size_t>(j) * cells + cell] << 8);
+      if (!keys.Insert(key)) return;
+      found[j] |= uint64_t{1} << cell;
+      Candidate c;
+      c.Path = pathOf(index, Step{j, x, y});
+      c.Piece = j;
+      list.push_back(std::move(c));
+    };
     for (int32_t j = 0; j < jars; ++j) {
       if (!movable[j]) continue;
       const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
-      // Configurations queued once taken + queued reaches MaxStates are never expanded: past
+      // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
-      const bool grow = depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates;
+      const bool grow = depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates;
       const uint64_t pending = drainMask[j] & ~found[j] & ~homeBit;
       if (!grow && pending == 0) continue;
+      if (j == last) {
+        const int32_t back = anchors[static_cast<size_t>(parent) * jars + j];
+        if (pending & (uint64_t{1} << back)) takeKey(j, back);
+        continue;
+      }
       const uint64_t free = ~(occupied & ~cover[row + home]) & all;
       uint64_t fit = valid[j] | homeBit;
       for (int32_t o : offsets[j]) fit &= free >> o;
       fit |= homeBit;
+      // Not growing, only pending anchors the jar fits at can matter: most jars skip the fill.
+      if (!grow && (pending & fit) == 0) continue;
       // The cells reachable from home, as a mask.
       uint64_t region = homeBit, before = 0;
       while (region != before) {
@@ -452,14 +467,14 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       }
       const uint64_t draining = region & (grow ? drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
-      reach.clear();
+      // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
+      // down, up (Board::Reachable's order), or the one draining cell that matters.
+      int32_t order[64];
+      int32_t count = 1;
       if (!grow && (draining & (draining - 1)) == 0) {
-        reach.push_back(std::countr_zero(draining));
+        order[count++] = std::countr_zero(draining);
       } else {
-        // Breadth-first from home, neighbours right, left, down, up: Board::Reachable's order.
-        int32_t order[64];
-        int32_t count = 0;
-        order[count++] = home;
+        order[0] = home;
         uint64_t open = region & ~homeBit;
         for (int32_t head = 0; head < count && open; ++head) {
           const int32_t at = order[head];
@@ -469,29 +484,19 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
           if ((bit << cols) & open) open &= ~(bit << cols), order[count++] = at + cols;
           if ((bit >> cols) & open) open &= ~(bit >> cols), order[count++] = at - cols;
         }
-        reach.assign(order, order + count);
-        reach.erase(reach.begin());
       }
-      for (const int32_t cell : reach) {
-        const int32_t x = colOf[cell], y = rowOf[cell];
+      for (int32_t i = 1; i < count; ++i) {
+        const int32_t cell = order[i];
         if (draining & (uint64_t{1} << cell)) {
-          const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) | (intake[row + cell] << 8);
-          if (keys.Insert(key)) {
-            found[j] |= uint64_t{1} << cell;
-            Candidate c;
-            c.Path = pathOf(index, Step{j, x, y});
-            c.Piece = j;
-            list.push_back(std::move(c));
-          }
-        } else if (depth + 1 < MaxDepth && taken + static_cast<int32_t>(queue.size()) < MaxStates) {
+          takeKey(j, cell);
+        } else if (depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!hashes.Insert(moved)) continue;
-          nodes.push_back({index, -1, Step{j, x, y}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell]});
+          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell], moved});
           const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
           anchors.resize(to + jars);
           std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(from), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);
-          queue.emplace_back(static_cast<int32_t>(nodes.size()) - 1, moved);
         }
       }
     }

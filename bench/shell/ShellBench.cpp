@@ -4,8 +4,9 @@
 //   BM_GameFrameInWindow  one frame of a level being played (ticks, views, layout, draw list,
 //                         opengl draw and present) in a 540 x 960 window; median and 99th
 //                         percentile as counters. Needs a display (Xvfb :77 & DISPLAY=:77)
-//   BM_AutoplayPeakMemory `moonlit-jars --autoplay --headless` from boot to the epilogue, its peak
-//                         resident memory; target under 300 MB
+//   BM_AutoplayPeakMemory `moonlit-jars --autoplay --autoplay-until N --headless` from boot until
+//                         level N is won (50: to the epilogue), its peak resident memory, for N
+//                         10, 25 and 50: it stays flat once the first levels are played
 // The game binary is the one built beside this program, or $MJ_GAME.
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -138,8 +139,9 @@ void BM_LaunchToHome(benchmark::State& state) {
 }
 BENCHMARK(BM_LaunchToHome)->Iterations(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Plays the stored solution of `level` one move whenever the sand rests, restarting the level at
-// its end, so every timed frame is a frame of play.
+// Plays the stored solution of `level` as a quick player does: the next move once the sand rests
+// or a third of a second after the last move, whichever comes first (a move not legal yet waits),
+// restarting the level at its end, so the timed frames are frames of play with moves throughout.
 class Player {
  public:
   explicit Player(int level) : level(level) {}
@@ -148,19 +150,23 @@ class Player {
     if (!g || g->Finished || move >= g->Data.Solution.size()) {
       App::I->StartLevel(level, false);
       move = 0;
+      since = 0;
       return;
     }
-    if (g->IdleFor() > 0.05f && g->BotMove(g->Data.Solution[move])) {
+    if ((g->IdleFor() > 0.05f || ++since >= MovePace) && g->BotMove(g->Data.Solution[move])) {
       ++move;
       ++made;
+      since = 0;
     }
   }
   int Made() const { return made; }
 
  private:
+  static constexpr int MovePace = 20;  // frames
   int level;
   size_t move = 0;
   int made = 0;
+  int since = 0;
 };
 
 void BM_GameFrameInWindow(benchmark::State& state) {
@@ -236,10 +242,11 @@ BENCHMARK(BM_GameFrameInWindow)->Arg(1)->Arg(30)->Iterations(1200)->Unit(benchma
 void BM_AutoplayPeakMemory(benchmark::State& state) {
   const std::string game = GameBinary(state);
   if (game.empty()) return;
+  const std::string until = std::to_string(state.range(0));
   for (auto _ : state) {
     TempDir data;
     Child child;
-    if (!child.Start({game, "--autoplay", "--headless", "--data-dir", data.path.string()})) {
+    if (!child.Start({game, "--autoplay", "--autoplay-until", until, "--headless", "--data-dir", data.path.string()})) {
       state.SkipWithError("cannot start the game");
       return;
     }
@@ -256,6 +263,6 @@ void BM_AutoplayPeakMemory(benchmark::State& state) {
     if (code != 0) state.SetLabel("autoplay failed: " + log.substr(log.size() > 300 ? log.size() - 300 : 0));
   }
 }
-BENCHMARK(BM_AutoplayPeakMemory)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
+BENCHMARK(BM_AutoplayPeakMemory)->Arg(10)->Arg(25)->Arg(50)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Speed of the solver on the shipped levels: the hint (game settings) and the stuck check's drain
 // search on the start position and on a mid-game position (after half of the stored solution) of
-// every level and on the dead ends of random play, one macro-move Apply, and one LevelGen Make +
+// every level, the stuck check on every position along the stored solutions and on the dead ends
+// of random play, one macro-move Apply, and one LevelGen Make +
 // Evaluate. The summaries report the median and the
 // worst position as counters (milliseconds, one core).
 #include <benchmark/benchmark.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Balance.h"
@@ -38,20 +40,28 @@ struct Position {
   Round round;
 };
 
+// A shipped level's data and its settled start, when it has its files.
+std::optional<std::pair<LevelData, Round>> Start(int32_t level) {
+  char two[8];
+  std::snprintf(two, sizeof two, "%02d", level);
+  const auto levelText = Read(std::string("level_") + two);
+  const auto picText = Read(std::string("pic_") + two);
+  if (!levelText || !picText) return std::nullopt;
+  LevelData data = LevelData::Parse(*levelText);
+  Round start = Round::FromLevel(data, Picture::Parse(*picText));
+  start.Settle(Solver::SettleTicks);
+  return std::make_pair(std::move(data), std::move(start));
+}
+
 // Start and mid-game positions of every shipped level that has its files.
 const std::vector<Position>& Positions() {
   static const std::vector<Position> positions = [] {
     std::vector<Position> list;
     for (int32_t level = 1; level <= Balance::Levels; ++level) {
-      char two[8];
-      std::snprintf(two, sizeof two, "%02d", level);
-      const auto levelText = Read(std::string("level_") + two);
-      const auto picText = Read(std::string("pic_") + two);
-      if (!levelText || !picText) continue;
-      const LevelData data = LevelData::Parse(*levelText);
-      const Picture picture = Picture::Parse(*picText);
-      Round start = Round::FromLevel(data, picture);
-      start.Settle(Solver::SettleTicks);
+      auto loaded = Start(level);
+      if (!loaded) continue;
+      const LevelData& data = loaded->first;
+      Round& start = loaded->second;
       Round mid = start.Clone();
       for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
         const Step& s = data.Solution[i];
@@ -152,6 +162,39 @@ void BM_StuckCheckDeadEnds(benchmark::State& state) {
   state.counters["stuck"] = stuck;
 }
 
+// The stuck check on every settled position along every stored solution (the start and after
+// each move), the positions a player on the track meets: the spread, and where the worst is.
+void BM_StuckCheckAlongSolutions(benchmark::State& state) {
+  std::vector<double> times;
+  double worst = -1;
+  int32_t worstLevel = 0, worstMove = 0;
+  for (auto _ : state) {
+    times.clear();
+    for (int32_t level = 1; level <= Balance::Levels; ++level) {
+      auto loaded = Start(level);
+      if (!loaded) continue;
+      const std::vector<Step>& solution = loaded->first.Solution;
+      Round& r = loaded->second;
+      for (size_t move = 0;; ++move) {
+        const auto t0 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(DrainSearch().Run(r));
+        times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+        if (times.back() > worst) {
+          worst = times.back();
+          worstLevel = level;
+          worstMove = static_cast<int32_t>(move);
+        }
+        if (move == solution.size()) break;
+        r.Board.Move(r.Board.Get(solution[move].Piece), solution[move].X, solution[move].Y);
+        r.Settle(Solver::SettleTicks);
+      }
+    }
+  }
+  Summarise(state, times);
+  state.counters["worst_level"] = worstLevel;
+  state.counters["worst_after_move"] = worstMove;
+}
+
 void BM_HintStart(benchmark::State& state) { OverPositions(state, 0, HintSearch); }
 void BM_HintMid(benchmark::State& state) { OverPositions(state, 1, HintSearch); }
 void BM_HintAll(benchmark::State& state) { OverPositions(state, 2, HintSearch); }
@@ -189,6 +232,7 @@ BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintAll)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StuckCheckAlongSolutions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckDeadEnds)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ApplyFirstCandidate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeAndEvaluate)->Arg(5)->Arg(25)->Iterations(1)->Unit(benchmark::kMillisecond);
