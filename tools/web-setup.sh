@@ -8,6 +8,9 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 deps="$root/build-web/deps"
 prefix="$deps/prefix"
 jobs=${MJ_JOBS:-5}
+# The game's worker threads run as pthreads on Web Workers: every object in the link needs the
+# shared-memory build.
+cflags="-pthread"
 # Debian keeps emscripten's JavaScript modules (acorn) here; a Node.js from elsewhere misses them.
 export NODE_PATH=/usr/share/nodejs
 
@@ -51,18 +54,19 @@ fetch_source() {
 build_library() {
   local pkg=$1
   shift
-  [ -f "$deps/$pkg.done" ] && return 0
+  local stamp="$cflags $*"
+  [ "$(cat "$deps/$pkg.done" 2>/dev/null)" = "$stamp" ] && return 0
   echo "web-setup: building $pkg for the web"
   local src
   src=$(fetch_source "$pkg")
   rm -rf "$deps/build/$pkg"
   emcmake cmake -S "$src" -B "$deps/build/$pkg" -G Ninja -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_ROOT_PATH="$prefix" \
-    -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/$pkg.log" 2>&1 &&
+    -DCMAKE_C_FLAGS="$cflags" -DCMAKE_CXX_FLAGS="$cflags" -DBUILD_SHARED_LIBS=OFF "$@" >"$deps/$pkg.log" 2>&1 &&
     cmake --build "$deps/build/$pkg" -j "$jobs" >>"$deps/$pkg.log" 2>&1 &&
     cmake --install "$deps/build/$pkg" >>"$deps/$pkg.log" 2>&1 ||
     { echo "web-setup: building $pkg failed, see $deps/$pkg.log" >&2; exit 1; }
-  touch "$deps/$pkg.done"
+  echo "$stamp" >"$deps/$pkg.done"
 }
 
 build_library libsdl2 -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF
@@ -85,13 +89,13 @@ fi
 
 # stb: Debian ships the implementations only as a native library, so compile the three the game
 # uses from its headers, with a pkg-config file of the same name as the desktop's.
-if [ ! -f "$deps/stb.done" ]; then
+if [ "$(cat "$deps/stb.done" 2>/dev/null)" != "$cflags" ]; then
   echo "web-setup: building stb for the web"
   mkdir -p "$deps/build/stb" "$prefix/lib/pkgconfig"
   printf '%s\n' '#define STB_IMAGE_IMPLEMENTATION' '#include <stb_image.h>' \
     '#define STB_IMAGE_WRITE_IMPLEMENTATION' '#include <stb_image_write.h>' \
     '#include <stb_vorbis.h>' >"$deps/build/stb/stb.c"
-  emcc -O2 -I/usr/include/stb -c "$deps/build/stb/stb.c" -o "$deps/build/stb/stb.o"
+  emcc -O2 $cflags -I/usr/include/stb -c "$deps/build/stb/stb.c" -o "$deps/build/stb/stb.o"
   emar rcs "$prefix/lib/libstb.a" "$deps/build/stb/stb.o"
   cat >"$prefix/lib/pkgconfig/stb.pc" <<EOF
 Name: stb
@@ -100,5 +104,10 @@ Version: 0
 Cflags: -I/usr/include/stb
 Libs: -L$prefix/lib -lstb
 EOF
-  touch "$deps/stb.done"
+  echo "$cflags" >"$deps/stb.done"
 fi
+
+# Header-only libraries, seen from the cross build without the rest of the machine's headers.
+mkdir -p "$prefix/include" "$prefix/share/cmake"
+for h in fmt fast_float nlohmann; do ln -sfn "/usr/include/$h" "$prefix/include/$h"; done
+ln -sfn /usr/share/cmake/nlohmann_json "$prefix/share/cmake/nlohmann_json"
