@@ -7,6 +7,8 @@ endif()
 set(ENV{PKG_CONFIG_LIBDIR} "${MJ_WEB_DEPS}/lib/pkgconfig")
 set(ENV{PKG_CONFIG_PATH} "")
 set(nlohmann_json_DIR "${MJ_WEB_DEPS}/share/cmake/nlohmann_json")
+# pkg-config's -L folders do not survive the cross build's library search: name the folder.
+link_directories("${MJ_WEB_DEPS}/lib")
 # Before the compiler's own include folder, whose SDL/ holds SDL 1.
 include_directories(BEFORE SYSTEM "${MJ_WEB_DEPS}/include/SDL2" "${MJ_WEB_DEPS}/include")
 # The hint worker, the SDK stand-in and the web request keep their threads: pthreads on Web

@@ -1,0 +1,213 @@
+// The game's main loop in a browser, behind the desktop's Run.h: one SDL window on the page's
+// canvas (opengles2 over WebGL), frames from emscripten_set_main_loop so the browser's thread
+// never blocks, mouse and touch (the first finger) as the pointer, Escape as the back key, a
+// hidden page as the pause. The data directory lives on IndexedDB (IDBFS): it is read back
+// before the game starts and written out after every completed atomic save.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <functional>
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Screen.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/sdl/Run.h"
+#include "engine/sdl/SdlKeys.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace {
+
+struct Host {
+  LaunchOptions options;
+  std::function<void(const LaunchOptions&)> launch;
+  SDL_Window* window = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<SdlRenderer> renderer;
+  bool launched = false;
+  SDL_FingerID finger = 0;
+  bool fingerDown = false;
+  double last = 0;
+};
+
+Host* host = nullptr;
+
+void MountData() {
+  const std::string dir = Paths::DataDir().string();
+  EM_ASM(
+      {
+        const dir = UTF8ToString($0);
+        FS.mount(IDBFS, {}, dir);
+        Module.mjDataReady = false;
+        FS.syncfs(true, (error) => {
+          if (error) console.warn("[Save] IndexedDB could not be read: " + error);
+          Module.mjDataReady = true;
+        });
+      },
+      dir.c_str());
+}
+
+// Writes the data directory to IndexedDB; called after every completed atomic save.
+void FlushData() {
+  EM_ASM({
+    if (Module.mjSyncing) {
+      Module.mjSyncAgain = true;
+      return;
+    }
+    const sync = () => {
+      Module.mjSyncing = true;
+      FS.syncfs(false, (error) => {
+        if (error) console.warn("[Save] IndexedDB write failed: " + error);
+        Module.mjSyncing = false;
+        if (Module.mjSyncAgain) {
+          Module.mjSyncAgain = false;
+          sync();
+        }
+      });
+    };
+    sync();
+  });
+}
+
+void RefreshSize() {
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(host->sdl, &pw, &ph);
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  Screen::SetSize(pw, ph);
+  Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
+}
+
+// The canvas follows the page's size at the device's pixel ratio.
+void FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const double ratio = emscripten_get_device_pixel_ratio();
+  const int w = static_cast<int>(cssW * ratio), h = static_cast<int>(cssH * ratio);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  if (w > 0 && h > 0 && (w != ww || h != wh)) {
+    SDL_SetWindowSize(host->window, w, h);
+    emscripten_set_element_css_size("#canvas", cssW, cssH);
+  }
+  RefreshSize();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  if (host && host->launched) Engine::NotifyPause(e->hidden != 0);
+  return EM_FALSE;
+}
+
+Vector2 ToPixels(float x, float y) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  const float kx = ww > 0 ? static_cast<float>(Screen::width) / ww : 1;
+  const float ky = wh > 0 ? static_cast<float>(Screen::height) / wh : 1;
+  return Vector2{x * kx, Screen::height - y * ky};
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: {
+      bool known;
+      const Key k = SdlKeys::KeyOf(e.key.keysym.sym, known);
+      if (known) Input::FeedKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      break;
+    }
+    case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+      // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+      Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                           ToPixels(e.button.x, e.button.y), 0, {}});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      Input::QueuePointer({PointerAction::Move, ToPixels(e.motion.x, e.motion.y), 0, {}});
+      break;
+    case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP: {
+      // The first finger on the glass is the pointer; the others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && !host->fingerDown) {
+        host->fingerDown = true;
+        host->finger = e.tfinger.fingerId;
+      } else if (!host->fingerDown || e.tfinger.fingerId != host->finger) {
+        break;
+      }
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(host->window, &ww, &wh);
+      const Vector2 at = ToPixels(e.tfinger.x * ww, e.tfinger.y * wh);
+      const PointerAction action = e.type == SDL_FINGERDOWN   ? PointerAction::Down
+                                   : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                            : PointerAction::Move;
+      if (e.type == SDL_FINGERUP) host->fingerDown = false;
+      Input::QueuePointer({action, at, 0, {}});
+      break;
+    }
+    default: break;
+  }
+}
+
+void Frame() {
+  if (!host->launched) {
+    if (!EM_ASM_INT({ return Module.mjDataReady ? 1 : 0; })) return;
+    host->launched = true;
+    FitCanvas();
+    host->launch(host->options);
+    host->last = emscripten_get_now();
+    EM_ASM({
+      if (Module.mjStarted) Module.mjStarted();
+    });
+  }
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  FitCanvas();
+  const double now = emscripten_get_now();
+  const float dt = static_cast<float>((now - host->last) / 1000.0);
+  host->last = now;
+  Engine::Step(dt);
+  host->renderer->Draw(Engine::LastDrawList());
+  SDL_RenderPresent(host->sdl);
+}
+
+}  // namespace
+
+namespace SdlRun {
+
+int Run(const LaunchOptions& options, const std::function<void(const LaunchOptions&)>& launch) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  // Touches stay touches (the pointer's first finger); the mouse stays the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[Engine] No window: ") + SDL_GetError());
+    return 1;
+  }
+  static Host state;
+  host = &state;
+  state.options = options;
+  state.launch = launch;
+  state.window = SDL_CreateWindow("Moonlit Jars", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  state.sdl = state.window ? SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!state.sdl) {
+    Log::Error(std::string("[Engine] Renderer failed: ") + SDL_GetError());
+    return 1;
+  }
+  state.renderer = std::make_unique<SdlRenderer>(state.sdl);
+  SDL_StopTextInput();
+  Screen::insetLeft = options.insetLeft;
+  Screen::insetBottom = options.insetBottom;
+  Screen::insetRight = options.insetRight;
+  Screen::insetTop = options.insetTop;
+  Paths::SetPersistedHook(FlushData);
+  MountData();
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  AudioDevice::Open();
+  emscripten_set_main_loop(Frame, 0, 1);  // never returns: the browser calls Frame from now on
+  return 0;
+}
+
+}  // namespace SdlRun
