@@ -1,8 +1,8 @@
 // The game's main loop in a browser, behind the desktop's Run.h: one SDL window on the page's
 // canvas (opengles2 over WebGL), frames from emscripten_set_main_loop so the browser's thread
 // never blocks, mouse and touch (the first finger) as the pointer, Escape as the back key, a
-// hidden page as the pause. The data directory lives on IndexedDB (IDBFS): it is read back
-// before the game starts and written out after every completed atomic save.
+// hidden page as the pause. The data directory lives on IndexedDB (IDBFS, Environment.js): read back
+// before main runs, written out after every completed atomic save.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -24,33 +24,16 @@
 namespace {
 
 struct Host {
-  LaunchOptions options;
-  std::function<void(const LaunchOptions&)> launch;
   SDL_Window* window = nullptr;
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<SdlRenderer> renderer;
-  bool launched = false;
+  bool started = false;
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   double last = 0;
 };
 
 Host* host = nullptr;
-
-void MountData() {
-  const std::string dir = Paths::DataDir().string();
-  EM_ASM(
-      {
-        const dir = UTF8ToString($0);
-        FS.mount(IDBFS, {}, dir);
-        Module.mjDataReady = false;
-        FS.syncfs(true, (error) => {
-          if (error) console.warn("[Save] IndexedDB could not be read: " + error);
-          Module.mjDataReady = true;
-        });
-      },
-      dir.c_str());
-}
 
 // Writes the data directory to IndexedDB; called after every completed atomic save.
 void FlushData() {
@@ -82,23 +65,20 @@ void RefreshSize() {
   Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
 }
 
-// The canvas follows the page's size at the device's pixel ratio.
+// The window follows the page's size in CSS pixels; SDL's high-DPI window gives the canvas the
+// device's pixel ratio on top, so text stays crisp.
 void FitCanvas() {
   double cssW = 0, cssH = 0;
   emscripten_get_element_css_size("#canvas", &cssW, &cssH);
-  const double ratio = emscripten_get_device_pixel_ratio();
-  const int w = static_cast<int>(cssW * ratio), h = static_cast<int>(cssH * ratio);
+  const int w = static_cast<int>(cssW), h = static_cast<int>(cssH);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(host->window, &ww, &wh);
-  if (w > 0 && h > 0 && (w != ww || h != wh)) {
-    SDL_SetWindowSize(host->window, w, h);
-    emscripten_set_element_css_size("#canvas", cssW, cssH);
-  }
+  if (w > 0 && h > 0 && (w != ww || h != wh)) SDL_SetWindowSize(host->window, w, h);
   RefreshSize();
 }
 
 EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-  if (host && host->launched) Engine::NotifyPause(e->hidden != 0);
+  Engine::NotifyPause(e->hidden != 0);
   return EM_FALSE;
 }
 
@@ -152,16 +132,6 @@ void HandleEvent(const SDL_Event& e) {
 }
 
 void Frame() {
-  if (!host->launched) {
-    if (!EM_ASM_INT({ return Module.mjDataReady ? 1 : 0; })) return;
-    host->launched = true;
-    FitCanvas();
-    host->launch(host->options);
-    host->last = emscripten_get_now();
-    EM_ASM({
-      if (Module.mjStarted) Module.mjStarted();
-    });
-  }
   SDL_Event e;
   while (SDL_PollEvent(&e)) HandleEvent(e);
   FitCanvas();
@@ -171,6 +141,12 @@ void Frame() {
   Engine::Step(dt);
   host->renderer->Draw(Engine::LastDrawList());
   SDL_RenderPresent(host->sdl);
+  if (!host->started) {
+    host->started = true;  // the page takes its cover off
+    EM_ASM({
+      if (Module.mjStarted) Module.mjStarted();
+    });
+  }
 }
 
 }  // namespace
@@ -188,8 +164,6 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   }
   static Host state;
   host = &state;
-  state.options = options;
-  state.launch = launch;
   state.window = SDL_CreateWindow("Moonlit Jars", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   state.sdl = state.window ? SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
   if (!state.sdl) {
@@ -203,10 +177,14 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   Screen::insetRight = options.insetRight;
   Screen::insetTop = options.insetTop;
   Paths::SetPersistedHook(FlushData);
-  MountData();
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   AudioDevice::Open();
-  emscripten_set_main_loop(Frame, 0, 1);  // never returns: the browser calls Frame from now on
+  FitCanvas();
+  launch(options);
+  state.last = emscripten_get_now();
+  // Never returns: main's frame is unwound (its destructors do not run) and the browser calls
+  // Frame from now on.
+  emscripten_set_main_loop(Frame, 0, 1);
   return 0;
 }
 
