@@ -7,6 +7,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -28,6 +29,7 @@ struct Host {
   SDL_Renderer* sdl = nullptr;
   std::unique_ptr<SdlRenderer> renderer;
   bool started = false;
+  float minInsets[4] = {0, 0, 0, 0};  // --safe-inset: left, bottom, right, top
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   double last = 0;
@@ -57,6 +59,30 @@ void FlushData() {
   });
 }
 
+// The page's safe area: CSS env(safe-area-inset-*) read from a hidden probe, in canvas pixels,
+// never less than --safe-inset asks for.
+void ReadSafeArea() {
+  double css[4] = {0, 0, 0, 0};  // left, bottom, right, top in CSS pixels
+  EM_ASM(
+      {
+        let probe = Module.mjSafeAreaProbe;
+        if (!probe) {
+          probe = Module.mjSafeAreaProbe = document.createElement("div");
+          probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;" +
+                                "padding:env(safe-area-inset-top) env(safe-area-inset-right) " +
+                                "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+          document.body.appendChild(probe);
+        }
+        const style = getComputedStyle(probe);
+        const sides = Array.of(style.paddingLeft, style.paddingBottom, style.paddingRight, style.paddingTop);
+        for (let i = 0; i < 4; i++) HEAPF64[($0 >> 3) + i] = parseFloat(sides[i]) || 0;
+      },
+      css);
+  const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+  float* sides[4] = {&Screen::insetLeft, &Screen::insetBottom, &Screen::insetRight, &Screen::insetTop};
+  for (int i = 0; i < 4; ++i) *sides[i] = std::max(host->minInsets[i], static_cast<float>(css[i]) * ratio);
+}
+
 void RefreshSize() {
   int pw = 0, ph = 0, ww = 0, wh = 0;
   SDL_GetRendererOutputSize(host->sdl, &pw, &ph);
@@ -73,7 +99,10 @@ void FitCanvas() {
   const int w = static_cast<int>(cssW), h = static_cast<int>(cssH);
   int ww = 0, wh = 0;
   SDL_GetWindowSize(host->window, &ww, &wh);
-  if (w > 0 && h > 0 && (w != ww || h != wh)) SDL_SetWindowSize(host->window, w, h);
+  if (w > 0 && h > 0 && (w != ww || h != wh)) {
+    SDL_SetWindowSize(host->window, w, h);
+    ReadSafeArea();  // a turned phone moves its notch
+  }
   RefreshSize();
 }
 
@@ -172,10 +201,11 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   }
   state.renderer = std::make_unique<SdlRenderer>(state.sdl);
   SDL_StopTextInput();
-  Screen::insetLeft = options.insetLeft;
-  Screen::insetBottom = options.insetBottom;
-  Screen::insetRight = options.insetRight;
-  Screen::insetTop = options.insetTop;
+  state.minInsets[0] = options.insetLeft;
+  state.minInsets[1] = options.insetBottom;
+  state.minInsets[2] = options.insetRight;
+  state.minInsets[3] = options.insetTop;
+  ReadSafeArea();
   Paths::SetPersistedHook(FlushData);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   AudioDevice::Open();
