@@ -1,6 +1,5 @@
 #include "core/LevelData.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "core/Balance.h"
@@ -134,7 +133,7 @@ double LevelData::Metric(std::string_view metrics, std::string_view key) {
     if (token.size() <= key.size() || token.substr(0, key.size()) != key || token[key.size()] != '=') continue;
     const std::string_view number = token.substr(key.size() + 1);
     double value = 0;
-    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    const auto [end, error] = Numbers::FromChars(number.data(), number.data() + number.size(), value);
     if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value)) {
       throw FormatError("metric " + std::string(key) + " is not a number: '" + std::string(number) + "'");
     }

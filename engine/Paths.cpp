@@ -24,7 +24,18 @@ fs::path FromEnv(const char* name) {
   return value && *value ? fs::path(value) : fs::path();
 }
 
+std::function<void()>& PersistedHook() {
+  static std::function<void()> hook;
+  return hook;
+}
+
 }  // namespace
+
+void SetPersistedHook(std::function<void()> hook) { PersistedHook() = std::move(hook); }
+
+void Persisted() {
+  if (PersistedHook()) PersistedHook()();
+}
 
 void SetDataDirOverride(const fs::path& dir) {
   std::lock_guard guard(overrideLock);

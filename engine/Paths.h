@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -16,6 +17,12 @@ namespace Paths {
 std::filesystem::path DataDir();
 // An empty path clears the override.
 void SetDataDirOverride(const std::filesystem::path& dir);
+
+// Writers call Persisted() after every completed atomic write in the data directory (the rename
+// is the commit). The host's hook makes it durable where the rename alone is not: the browser
+// writes the folder out to IndexedDB. No hook on the desktop.
+void SetPersistedHook(std::function<void()> hook);
+void Persisted();
 
 std::filesystem::path ProjectRoot();
 std::filesystem::path ResourcesRoot();         // ProjectRoot()/Assets/Resources

@@ -36,6 +36,7 @@ bool WriteCache(const std::string& text, std::string& error) {
     std::filesystem::remove(temp, ec);
     return false;
   }
+  Paths::Persisted();
   return true;
 }
 

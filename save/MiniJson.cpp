@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <locale.h>
 
+#include "core/Numbers.h"
+
 // ---- Object -------------------------------------------------------------------------------------
 
 const MiniJson::Value* MiniJson::Object::Find(std::string_view key) const {
@@ -383,10 +385,7 @@ bool MiniJson::TryParse(std::string_view json, Value& value) { return TryParseTe
 std::string MiniJson::FormatDouble(double value) {
   // Shortest round-trip digits, laid out the way the texts' other writers lay them out: plain
   // notation unless the decimal exponent is at least max(digits, 15) or below -4, then d.dddE+XX.
-  char buf[64];
-  const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, std::fabs(value), std::chars_format::scientific);
-  (void)ec;
-  const std::string_view sci(buf, end - buf);  // "d.ddde+XX" or "de+XX"
+  const std::string sci = Numbers::ToCharsScientific(std::fabs(value));  // "d.ddde+XX" or "de+XX"
   const size_t e = sci.find('e');
   std::string digits;
   for (char c : sci.substr(0, e))

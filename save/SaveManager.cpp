@@ -224,6 +224,7 @@ bool SaveManager::WriteFile(const std::string& text, std::string& error) {
     error = SystemError("cannot replace", main);
     return false;
   }
+  Paths::Persisted();
 
   Fd dir{::open(main.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
   if (dir.fd >= 0) ::fsync(dir.fd);

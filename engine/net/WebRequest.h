@@ -51,14 +51,20 @@ class WebRequest {
 
  private:
   explicit WebRequest(std::string url);
+  // The transport, one per host (CurlTransfer.cpp, the browser's in engine/web): starts the
+  // checked transfer; Abort and the destructor stop it.
+  void Start();
   void Run();
+  struct Fetched;
+  friend struct Fetched;
+  void Take(void* fetch);  // the browser's finished fetch
   void Finish(Result result, long code, std::string error);
 
   std::string url;
   long timeoutMilliseconds = 0;
   bool sent = false;
   std::atomic<bool> aborting{false};
-  void* multi = nullptr;  // libcurl's multi handle: lets Abort wake the worker
+  void* transfer = nullptr;  // the transport's handle (libcurl's multi handle wakes the worker)
 
   mutable std::mutex lock;  // guards what follows
   bool done = false;

@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
+#include "engine/Paths.h"
+
 namespace {
 
 bool WriteAll(int fd, const std::string& data) {
@@ -44,6 +46,7 @@ bool AtomicFile::Write(const std::filesystem::path& file, const std::string& dat
     ::unlink(temp.c_str());
     return false;
   }
+  Paths::Persisted();
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : std::filesystem::path(".");
   const int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (!Step(dir >= 0, error, "open folder")) return false;

@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "engine/Screen.h"
 #include "engine/sdl/Offscreen.h"
+#include "engine/sdl/SdlKeys.h"
 #include "engine/sdl/SdlRenderer.h"
 #include "engine/sdl/WindowIcon.h"
 #include "engine/sdl/WindowMemory.h"
@@ -58,26 +59,6 @@ int RunHeadless(const LaunchOptions& o, const std::function<void(const LaunchOpt
   Offscreen::Shutdown();
   Engine::Reset();  // the scene goes before the services' statics do
   return code;
-}
-
-Key KeyOf(SDL_Keycode k, bool& known) {
-  known = true;
-  switch (k) {
-    case SDLK_ESCAPE: case SDLK_AC_BACK: return Key::Escape;
-    case SDLK_F11: return Key::F11;
-    case SDLK_RETURN: case SDLK_KP_ENTER: return Key::Return;
-    case SDLK_BACKSPACE: return Key::Backspace;
-    case SDLK_LEFT: return Key::Left;
-    case SDLK_RIGHT: return Key::Right;
-    case SDLK_UP: return Key::Up;
-    case SDLK_DOWN: return Key::Down;
-    case SDLK_SPACE: return Key::Space;
-    case SDLK_LCTRL: case SDLK_RCTRL: return Key::Ctrl;
-    case SDLK_h: return Key::H;
-    case SDLK_v: return Key::V;
-    case SDLK_z: return Key::Z;
-    default: known = false; return Key::Escape;
-  }
 }
 
 // The first window: --window, else the remembered one (shrunk to fit a smaller screen), else
@@ -267,7 +248,7 @@ int RunWindow(const LaunchOptions& o, const std::function<void(const LaunchOptio
           break;
         case SDL_KEYDOWN: case SDL_KEYUP: {
           bool known;
-          const Key k = KeyOf(e.key.keysym.sym, known);
+          const Key k = SdlKeys::KeyOf(e.key.keysym.sym, known);
           if (!known) break;
           // Repeats reach Input too: a held Backspace keeps erasing.
           Input::FeedKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
@@ -350,16 +331,6 @@ namespace SdlRun {
 
 int Run(const LaunchOptions& options, const std::function<void(const LaunchOptions&)>& launch) {
   return options.headless ? RunHeadless(options, launch) : RunWindow(options, launch);
-}
-
-int Run(int argc, const char* const* argv, const std::function<void(const LaunchOptions&)>& launch) {
-  LaunchOptions options;
-  std::string error;
-  if (!LaunchOptions::Parse(argc, argv, options, error)) {
-    Log::Error("[Engine] " + error);
-    return 2;
-  }
-  return Run(options, launch);
 }
 
 }  // namespace SdlRun

@@ -1,10 +1,10 @@
 #include "online/sdk/Json.h"
 
-#include <array>
-#include <charconv>
 #include <cmath>
 #include <mutex>
 #include <random>
+
+#include "core/Numbers.h"
 
 namespace KestrelSDK::Json {
 
@@ -12,9 +12,7 @@ namespace {
 
 std::string DoubleText(double value) {
   if (!std::isfinite(value)) return "null";  // JSON has no NaN or infinities
-  std::array<char, 64> buffer{};
-  const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
-  return std::string(buffer.data(), result.ptr);
+  return Numbers::ToChars(value);
 }
 
 }  // namespace

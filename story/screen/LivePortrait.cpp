@@ -1,13 +1,13 @@
 #include "story/screen/LivePortrait.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <numbers>
 #include <memory>
 #include <vector>
 
 #include "app/fx/Ambient.h"
+#include "core/Numbers.h"
 #include "core/SeededRandom.h"
 #include "engine/Image.h"
 #include "engine/Label.h"
@@ -66,7 +66,7 @@ std::optional<FaceRect> FaceRect::Parse(std::string_view text) {
     while (at < text.size() && space(text[at])) ++at;
     const char* first = text.data() + at;
     const char* last = text.data() + text.size();
-    const auto [end, ec] = std::from_chars(first, last, out, std::chars_format::general);
+    const auto [end, ec] = Numbers::FromChars(first, last, out);
     if (ec != std::errc() || end == first || !std::isfinite(out)) return std::nullopt;
     at = static_cast<size_t>(end - text.data());
     if (at < text.size() && !space(text[at])) return std::nullopt;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/Log.h"
+#include "engine/Paths.h"
 #include "save/SaveJson.h"
 #include "../SaveTestSupport.h"
 
@@ -478,3 +479,22 @@ TEST_F(SaveManagerTest, TheEnvelopeMemberReader) {
 }
 
 }  // namespace
+
+// The host makes a save durable (the browser writes it to IndexedDB) once its rename has
+// committed it, and never for a write that failed.
+TEST_F(SaveManagerTest, OnlyACompletedSaveIsHandedToTheHost) {
+  int persisted = 0;
+  Paths::SetPersistedHook([&] { ++persisted; });
+  SaveManager::Reset();
+  SaveManager::Data().coins = 1;
+  EXPECT_TRUE(SaveManager::Save("a"));
+  EXPECT_EQ(persisted, 1);
+  fs::remove(SaveManager::PathMain());
+  fs::create_directory(SaveManager::PathMain());
+  {
+    Log::Capture capture;
+    EXPECT_FALSE(SaveManager::Save("b"));
+  }
+  EXPECT_EQ(persisted, 1);
+  Paths::SetPersistedHook(nullptr);
+}

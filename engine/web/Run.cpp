@@ -1,0 +1,221 @@
+// The game's main loop in a browser, behind the desktop's Run.h: one SDL window on the page's
+// canvas (opengles2 over WebGL), frames from emscripten_set_main_loop so the browser's thread
+// never blocks, mouse and touch (the first finger) as the pointer, Escape as the back key, a
+// hidden page as the pause. The data directory lives on IndexedDB (IDBFS, Environment.js): read back
+// before main runs, written out after every completed atomic save.
+#include <SDL.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "engine/Application.h"
+#include "engine/Engine.h"
+#include "engine/Input.h"
+#include "engine/Log.h"
+#include "engine/Paths.h"
+#include "engine/Screen.h"
+#include "engine/audio/AudioDevice.h"
+#include "engine/sdl/Run.h"
+#include "engine/sdl/SdlKeys.h"
+#include "engine/sdl/SdlRenderer.h"
+
+namespace {
+
+struct Host {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* sdl = nullptr;
+  std::unique_ptr<SdlRenderer> renderer;
+  bool started = false;
+  float minInsets[4] = {0, 0, 0, 0};  // --safe-inset: left, bottom, right, top
+  SDL_FingerID finger = 0;
+  bool fingerDown = false;
+  double last = 0;
+};
+
+Host* host = nullptr;
+
+// Writes the data directory to IndexedDB; called after every completed atomic save.
+void FlushData() {
+  EM_ASM({
+    if (Module.mjSyncing) {
+      Module.mjSyncAgain = true;
+      return;
+    }
+    const sync = () => {
+      Module.mjSyncing = true;
+      FS.syncfs(false, (error) => {
+        if (error) console.warn("[Save] IndexedDB write failed: " + error);
+        Module.mjSyncing = false;
+        if (Module.mjSyncAgain) {
+          Module.mjSyncAgain = false;
+          sync();
+        }
+      });
+    };
+    sync();
+  });
+}
+
+// The page's safe area: CSS env(safe-area-inset-*) read from a hidden probe, in canvas pixels,
+// never less than --safe-inset asks for.
+void ReadSafeArea() {
+  double css[4] = {0, 0, 0, 0};  // left, bottom, right, top in CSS pixels
+  EM_ASM(
+      {
+        let probe = Module.mjSafeAreaProbe;
+        if (!probe) {
+          probe = Module.mjSafeAreaProbe = document.createElement("div");
+          probe.style.cssText = "position:fixed;visibility:hidden;pointer-events:none;" +
+                                "padding:env(safe-area-inset-top) env(safe-area-inset-right) " +
+                                "env(safe-area-inset-bottom) env(safe-area-inset-left)";
+          document.body.appendChild(probe);
+        }
+        const style = getComputedStyle(probe);
+        const sides = Array.of(style.paddingLeft, style.paddingBottom, style.paddingRight, style.paddingTop);
+        for (let i = 0; i < 4; i++) HEAPF64[($0 >> 3) + i] = parseFloat(sides[i]) || 0;
+      },
+      css);
+  const float ratio = static_cast<float>(emscripten_get_device_pixel_ratio());
+  float* sides[4] = {&Screen::insetLeft, &Screen::insetBottom, &Screen::insetRight, &Screen::insetTop};
+  for (int i = 0; i < 4; ++i) *sides[i] = std::max(host->minInsets[i], static_cast<float>(css[i]) * ratio);
+}
+
+void RefreshSize() {
+  int pw = 0, ph = 0, ww = 0, wh = 0;
+  SDL_GetRendererOutputSize(host->sdl, &pw, &ph);
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  Screen::SetSize(pw, ph);
+  Screen::dpi = ww > 0 ? 96.f * pw / ww : 96.f;
+}
+
+// The window follows the page's size in CSS pixels; SDL's high-DPI window gives the canvas the
+// device's pixel ratio on top, so text stays crisp.
+void FitCanvas() {
+  double cssW = 0, cssH = 0;
+  emscripten_get_element_css_size("#canvas", &cssW, &cssH);
+  const int w = static_cast<int>(cssW), h = static_cast<int>(cssH);
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  if (w > 0 && h > 0 && (w != ww || h != wh)) {
+    SDL_SetWindowSize(host->window, w, h);
+    ReadSafeArea();  // a turned phone moves its notch
+  }
+  RefreshSize();
+}
+
+EM_BOOL OnVisibility(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+  Engine::NotifyPause(e->hidden != 0);
+  return EM_FALSE;
+}
+
+Vector2 ToPixels(float x, float y) {
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(host->window, &ww, &wh);
+  const float kx = ww > 0 ? static_cast<float>(Screen::width) / ww : 1;
+  const float ky = wh > 0 ? static_cast<float>(Screen::height) / wh : 1;
+  return Vector2{x * kx, Screen::height - y * ky};
+}
+
+void HandleEvent(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_KEYDOWN: case SDL_KEYUP: {
+      bool known;
+      const Key k = SdlKeys::KeyOf(e.key.keysym.sym, known);
+      if (known) Input::FeedKey(k, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+      break;
+    }
+    case SDL_TEXTINPUT: Input::QueueText(e.text.text); break;
+    case SDL_MOUSEBUTTONDOWN: case SDL_MOUSEBUTTONUP:
+      // Touches arrive as fingers below; SDL's mouse copies of them are dropped.
+      if (e.button.button != SDL_BUTTON_LEFT || e.button.which == SDL_TOUCH_MOUSEID) break;
+      Input::QueuePointer({e.type == SDL_MOUSEBUTTONDOWN ? PointerAction::Down : PointerAction::Up,
+                           ToPixels(e.button.x, e.button.y), 0, {}});
+      break;
+    case SDL_MOUSEMOTION:
+      if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+      Input::QueuePointer({PointerAction::Move, ToPixels(e.motion.x, e.motion.y), 0, {}});
+      break;
+    case SDL_FINGERDOWN: case SDL_FINGERMOTION: case SDL_FINGERUP: {
+      // The first finger on the glass is the pointer; the others are ignored until it lifts.
+      if (e.type == SDL_FINGERDOWN && !host->fingerDown) {
+        host->fingerDown = true;
+        host->finger = e.tfinger.fingerId;
+      } else if (!host->fingerDown || e.tfinger.fingerId != host->finger) {
+        break;
+      }
+      int ww = 0, wh = 0;
+      SDL_GetWindowSize(host->window, &ww, &wh);
+      const Vector2 at = ToPixels(e.tfinger.x * ww, e.tfinger.y * wh);
+      const PointerAction action = e.type == SDL_FINGERDOWN   ? PointerAction::Down
+                                   : e.type == SDL_FINGERUP ? PointerAction::Up
+                                                            : PointerAction::Move;
+      if (e.type == SDL_FINGERUP) host->fingerDown = false;
+      Input::QueuePointer({action, at, 0, {}});
+      break;
+    }
+    default: break;
+  }
+}
+
+void Frame() {
+  SDL_Event e;
+  while (SDL_PollEvent(&e)) HandleEvent(e);
+  FitCanvas();
+  const double now = emscripten_get_now();
+  const float dt = static_cast<float>((now - host->last) / 1000.0);
+  host->last = now;
+  Engine::Step(dt);
+  host->renderer->Draw(Engine::LastDrawList());
+  SDL_RenderPresent(host->sdl);
+  if (!host->started) {
+    host->started = true;  // the page takes its cover off
+    EM_ASM({
+      if (Module.mjStarted) Module.mjStarted();
+    });
+  }
+}
+
+}  // namespace
+
+namespace SdlRun {
+
+int Run(const LaunchOptions& options, const std::function<void(const LaunchOptions&)>& launch) {
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  // Touches stay touches (the pointer's first finger); the mouse stays the mouse.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error(std::string("[Engine] No window: ") + SDL_GetError());
+    return 1;
+  }
+  static Host state;
+  host = &state;
+  state.window = SDL_CreateWindow("Moonlit Jars", 0, 0, 540, 960, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  state.sdl = state.window ? SDL_CreateRenderer(state.window, -1, SDL_RENDERER_ACCELERATED) : nullptr;
+  if (!state.sdl) {
+    Log::Error(std::string("[Engine] Renderer failed: ") + SDL_GetError());
+    return 1;
+  }
+  state.renderer = std::make_unique<SdlRenderer>(state.sdl);
+  SDL_StopTextInput();
+  state.minInsets[0] = options.insetLeft;
+  state.minInsets[1] = options.insetBottom;
+  state.minInsets[2] = options.insetRight;
+  state.minInsets[3] = options.insetTop;
+  ReadSafeArea();
+  Paths::SetPersistedHook(FlushData);
+  emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
+  AudioDevice::Open();
+  FitCanvas();
+  launch(options);
+  state.last = emscripten_get_now();
+  // Never returns: main's frame is unwound (its destructors do not run) and the browser calls
+  // Frame from now on.
+  emscripten_set_main_loop(Frame, 0, 1);
+  return 0;
+}
+
+}  // namespace SdlRun
