@@ -89,6 +89,9 @@ std::filesystem::path StoreDir() { return Paths::DataDir() / "kessdk_direct"; }
 // Every component of the process shares the files (a dropped one may still finish a task).
 std::mutex ordersLock;  // orders.json
 std::mutex redeemLock;  // redeemed.json
+// account.json. A component left running by a start that failed may still be signing in while
+// the next start's signs in: one of them creates the account, the other reads it.
+std::mutex accountLock;
 
 Tree ReadTree(const std::string& name, Tree fallback) {
   const auto text = Paths::ReadFile(StoreDir() / name);
@@ -509,6 +512,7 @@ class Component : public std::enable_shared_from_this<Component> {
     const Tree account = Section("account");
     std::string user = account.value("userId", std::string());
     if (user.empty()) {
+      std::lock_guard<std::mutex> files(accountLock);
       Tree stored = ReadTree("account.json", Tree::object());
       user = stored.value("userId", std::string());
       if (user.empty()) {

@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 
 #include "engine/Paths.h"
 
@@ -32,6 +33,10 @@ bool Step(bool ok, std::string& error, const char* what) {
 }  // namespace
 
 bool AtomicFile::Write(const std::filesystem::path& file, const std::string& data, std::string& error) {
+  // Writers of one file share its temporary name: two at once would truncate each other's
+  // temporary, or rename it away under the other. Writes are small; one at a time in a process.
+  static std::mutex writing;
+  std::lock_guard<std::mutex> one(writing);
   error.clear();
   std::filesystem::path temp = file;
   temp += ".tmp";

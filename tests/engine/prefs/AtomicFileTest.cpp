@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <ostream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/Paths.h"
 #include "engine/prefs/AtomicFile.h"
@@ -122,3 +125,27 @@ TEST(AtomicFile, AFolderThatCannotBeSyncedFailsTheWrite) {
 }
 
 }  // namespace
+
+// Two parts of the game may write one file at the same moment (two components of the SDK
+// stand-in during a retried start). Each write must land whole, and the file ends as one of them.
+TEST(AtomicFile, WritersOfOneFileAtOnceEachLandWhole) {
+  TempFolder folder("mj-atomic-");
+  const fs::path file = folder.path / "account.json";
+  constexpr int threads = 6, writes = 40;
+  std::atomic<int> failed{0};
+  std::vector<std::string> payloads;
+  for (int t = 0; t < threads; ++t) payloads.push_back(std::string(2000 + 500 * t, static_cast<char>('a' + t)));
+  std::vector<std::thread> writers;
+  for (int t = 0; t < threads; ++t) {
+    writers.emplace_back([&, t] {
+      std::string error;
+      for (int i = 0; i < writes; ++i)
+        if (!AtomicFile::Write(file, payloads[t], error)) ++failed;
+    });
+  }
+  for (auto& w : writers) w.join();
+  EXPECT_EQ(failed.load(), 0);
+  const auto text = Paths::ReadFile(file);
+  ASSERT_TRUE(text.has_value());
+  EXPECT_NE(std::find(payloads.begin(), payloads.end(), *text), payloads.end()) << "a torn file";
+}
