@@ -1,9 +1,7 @@
 // Address-sanitizer builds only. Mesa's EGL and its software driver keep allocations that only
 // their own globals point to, and SDL unloads them when video quits, so the leak check at exit
-// would report the driver's memory as lost (in an unknown module). The same goes for the D-Bus
-// library SDL loads while it opens an X11 display, even one that fails to open. Loading them once
-// more, never to be unloaded, keeps those globals in view; nothing is suppressed, our own leaks
-// still show.
+// would report the driver's memory as lost (in an unknown module). Loading them once more, never
+// to be unloaded, keeps those globals in view; our own leaks still show.
 #if defined(__SANITIZE_ADDRESS__)
 #include <dlfcn.h>
 
@@ -13,10 +11,14 @@ namespace {
 
 [[maybe_unused]] const bool driverPinned = [] {
   // Debian's path of the driver Mesa's EGL loads for the offscreen video driver.
-  for (const char* lib : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so", "libdbus-1.so.3"})
+  for (const char* lib : {"libEGL_mesa.so.0", "/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so"})
     dlopen(lib, RTLD_NOW | RTLD_NODELETE);
   return true;
 }();
 
 }  // namespace
+
+// D-Bus loses one buffer of its own when SDL 2.26 fails to open an X11 display (the test of a
+// display that will not open meets it): the loss is the library's, with no frame of ours in it.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
 #endif
