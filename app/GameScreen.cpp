@@ -77,18 +77,21 @@ Color GameScreen::Tint(Color c, float k) {
 
 // ---- Loading and layout ----
 
+std::optional<std::string> GameScreen::ReadLevelFile(const std::string& kind, int level) {
+  const std::string path = "Levels/" + kind + "_" + TwoDigits(level);
+  return LoadText ? LoadText(path) : Resources::LoadText(path, MaxLevelFileBytes);
+}
+
 void GameScreen::Begin(int level) {
   Level = level;
   const std::string nn = TwoDigits(level);
-  auto read = [](const std::string& path) {
-    // Shipped level and picture files are under 10 KB; a file far larger is not a level.
-    constexpr size_t MaxLevelFileBytes = size_t{256} << 10;
-    auto text = LoadText ? LoadText(path) : Resources::LoadText(path, MaxLevelFileBytes);
-    if (!text) throw FormatError("missing resource " + path);
+  auto read = [level](const std::string& kind) {
+    auto text = ReadLevelFile(kind, level);
+    if (!text) throw FormatError("missing resource Levels/" + kind + "_" + TwoDigits(level));
     return *text;
   };
-  pic = Picture::Parse(read("Levels/pic_" + nn));
-  Data = LevelData::Parse(read("Levels/level_" + nn));
+  pic = Picture::Parse(read("pic"));
+  Data = LevelData::Parse(read("level"));
   // An empty or headless file parses to a board nobody could ever clear.
   if (Data.Rows < 1 || Data.Pieces.empty()) throw FormatError("level " + nn + " has no board rows or no jars");
   R = ::Round::FromLevel(Data, pic);

@@ -59,6 +59,11 @@ class GameScreen : public AppScreen {
   // How the level and picture files are read; empty: the engine's resource loader. Tests may
   // swap it.
   static inline std::function<std::optional<std::string>(const std::string& path)> LoadText;
+  // Shipped level and picture files are under 10 KB; a file far larger is not a level.
+  static constexpr size_t MaxLevelFileBytes = size_t{256} << 10;
+  // A level's file of `kind` ("level" or "pic": "Levels/pic_07" for level 7) through LoadText,
+  // at most MaxLevelFileBytes; the reward screen reads its picture the same way.
+  static std::optional<std::string> ReadLevelFile(const std::string& kind, int level);
   // How the stuck check judges a position, on its worker; empty: a DrainSearch. Tests may swap it.
   static inline std::function<DrainSearch::Outcome(const ::Round& position)> StuckSearch;
 

@@ -1,7 +1,6 @@
 #include "app/RewardScreen.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <exception>
 #include <functional>
 #include <optional>
@@ -23,7 +22,6 @@
 #include "engine/Log.h"
 #include "engine/Node.h"
 #include "engine/RawImage.h"
-#include "engine/Resources.h"
 #include "engine/tween/NodeTweens.h"
 #include "look/Sfx.h"
 #include "look/Theme.h"
@@ -47,13 +45,6 @@ constexpr int MinFlight = 4, MaxFlight = 12;
 
 // The body's margins: narration sits higher, speech leaves room for the speaker ribbon.
 constexpr float MarginSide = 56, MarginBottom = 44, TopNarration = 30, TopSpeech = 64;
-
-// "Levels/pic_07" for level 7: at least two digits.
-std::string PicturePath(int level) {
-  char nn[16];
-  std::snprintf(nn, sizeof nn, "%02d", level);
-  return std::string("Levels/pic_") + nn;
-}
 
 int SavedCoins() { return Inventory::Get(ItemIds::Coin); }
 
@@ -126,12 +117,8 @@ void RewardScreen::BuildStage(Node* safe) {
   portraitGroup = group;
 
   try {
-    const auto read = [](const std::string& path) {
-      return GameScreen::LoadText ? GameScreen::LoadText(path) : Resources::LoadText(path);
-    };
-    const std::string path = PicturePath(level);
-    const std::optional<std::string> text = read(path);
-    if (!text) throw std::runtime_error(path + " is missing");
+    const std::optional<std::string> text = GameScreen::ReadLevelFile("pic", level);
+    if (!text) throw std::runtime_error("the picture of level " + std::to_string(level) + " is missing");
     const Picture pic = Picture::Parse(*text);
     sand = std::make_unique<SandGrid>(SandGrid::FromPicture(pic));
     SandView* view = SandView::Create(st, pic, *sand, SandSize);
