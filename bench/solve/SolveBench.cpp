@@ -8,9 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,57 +22,14 @@
 #include "solve/LevelGen.h"
 #include "solve/Solver.h"
 
+#include "HintPositions.h"
+
 namespace {
 
-std::optional<std::string> Read(const std::string& name) {
-  std::ifstream in(std::string(MJ_SOURCE_ROOT) + "/Assets/Resources/Levels/" + name + ".txt", std::ios::binary);
-  if (!in) return std::nullopt;
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using HintPositions::Position;
+using HintPositions::Start;
 
-struct Position {
-  int32_t level;
-  bool mid;
-  Round round;
-};
-
-// A shipped level's data and its settled start, when it has its files.
-std::optional<std::pair<LevelData, Round>> Start(int32_t level) {
-  char two[8];
-  std::snprintf(two, sizeof two, "%02d", level);
-  const auto levelText = Read(std::string("level_") + two);
-  const auto picText = Read(std::string("pic_") + two);
-  if (!levelText || !picText) return std::nullopt;
-  LevelData data = LevelData::Parse(*levelText);
-  Round start = Round::FromLevel(data, Picture::Parse(*picText));
-  start.Settle(Solver::SettleTicks);
-  return std::make_pair(std::move(data), std::move(start));
-}
-
-// Start and mid-game positions of every shipped level that has its files.
-const std::vector<Position>& Positions() {
-  static const std::vector<Position> positions = [] {
-    std::vector<Position> list;
-    for (int32_t level = 1; level <= Balance::Levels; ++level) {
-      auto loaded = Start(level);
-      if (!loaded) continue;
-      const LevelData& data = loaded->first;
-      Round& start = loaded->second;
-      Round mid = start.Clone();
-      for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
-        const Step& s = data.Solution[i];
-        mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
-        mid.Settle(Solver::SettleTicks);
-      }
-      list.push_back({level, false, std::move(start)});
-      list.push_back({level, true, std::move(mid)});
-    }
-    return list;
-  }();
-  return positions;
-}
+const std::vector<Position>& Positions() { return HintPositions::All(); }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
@@ -108,10 +63,7 @@ void OverPositions(benchmark::State& state, int which, Work work) {
 
 void HintSearch(const Round& r) {
   // The game screen's hint: a clone of the position and a solver with its settings.
-  Solver solver;
-  solver.MaxStates = 1500;
-  solver.NodeBudget = 160;
-  solver.MaxDepth = 4;
+  Solver solver = HintPositions::GameHintSolver();
   benchmark::DoNotOptimize(solver.Hint(r.Clone()));
 }
 

@@ -1,0 +1,32 @@
+// The positions the hint is timed on: the settled start of every shipped level and the position
+// half-way through its stored solution, built once. Shared by the native benchmark and the
+// browser's, so both time the same 100 positions with the game screen's search settings.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "core/LevelData.h"
+#include "core/Round.h"
+#include "solve/Solver.h"
+
+namespace HintPositions {
+
+struct Position {
+  int32_t level;
+  bool mid;
+  Round round;
+};
+
+// A shipped level's data and its settled start, when its files are among the resources.
+std::optional<std::pair<LevelData, Round>> Start(int32_t level);
+
+// Start and mid-game positions of every shipped level that has its files, in level order.
+const std::vector<Position>& All();
+
+// A solver with the game screen's hint settings.
+Solver GameHintSolver();
+
+}  // namespace HintPositions
