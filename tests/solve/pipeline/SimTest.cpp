@@ -13,50 +13,13 @@
 #include "solve/pipeline/Chart.h"
 #include "solve/pipeline/Files.h"
 #include "tests/solve/SolveTestUtil.h"
+#include "tests/solve/pipeline/SimFolders.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// Points the pipeline's folders into a fresh temporary tree and captures its console.
-class SimTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root = fs::temp_directory_path() /
-           ("mj_simtest_" + std::to_string(::getpid()) + "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root);
-    fs::create_directories(root);
-    saved = {Sim::LevelDir, Sim::CandidateDir, Sim::ReportFile};
-    Sim::LevelDir = (root / "Levels").string();
-    Sim::CandidateDir = (root / "candidates").string();
-    Sim::ReportFile = (root / "select_report.txt").string();
-    Sim::Out = &out;
-    Sim::StatsPlayouts = 2;
-  }
-  void TearDown() override {
-    Sim::LevelDir = saved[0];
-    Sim::CandidateDir = saved[1];
-    Sim::ReportFile = saved[2];
-    Sim::Out = &std::cout;
-    Sim::Workers = 0;
-    Sim::StatsPlayouts = 12;
-    Sim::CurveStart = Sim::CurveEnd = std::numeric_limits<double>::quiet_NaN();
-    Sim::CurveMeetsThird = false;
-    fs::remove_all(root);
-  }
-
-  static std::map<std::string, std::string> Folder(const fs::path& dir) {
-    std::map<std::string, std::string> files;
-    for (const auto& e : fs::directory_iterator(dir)) {
-      if (e.is_regular_file()) files[e.path().filename().string()] = *PipeFiles::Read(e.path());
-    }
-    return files;
-  }
-
-  fs::path root;
-  std::vector<std::string> saved;
-  std::ostringstream out;
-};
+class SimTest : public SimFolders {};
 
 TEST_F(SimTest, ParseLevels) {
   EXPECT_EQ(Sim::ParseLevels("3-7,12"), (std::vector<int32_t>{3, 4, 5, 6, 7, 12}));

@@ -1,0 +1,136 @@
+// The pipeline's two selections on pools of hand-scored copies of one tiny level, so each pick
+// is known: select-curve's pool without duplicates and its tie rule, select-third's rising line,
+// its spikes and where they may stand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/LevelData.h"
+#include "solve/pipeline/Files.h"
+#include "solve/pipeline/Sim.h"
+#include "tests/solve/SolveTestUtil.h"
+#include "tests/solve/pipeline/SimFolders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// 12 grains of one colour and one wide jar that takes them all in one move: a level that
+// verifies, whose score is 20.5 (colour, jar, rows) plus a quarter per point of "macro".
+class Selection : public SimFolders {
+ protected:
+  static constexpr double BoardScore = 20.5;
+
+  void SetUp() override {
+    SimFolders::SetUp();
+    fs::create_directories(Sim::LevelDir);
+    fs::create_directories(Sim::CandidateDir);
+    Sim::StatsPlayouts = 1;
+  }
+
+  // The picture of `level`, so its candidates verify.
+  void Picture(int32_t level) {
+    PipeFiles::Write(fs::path(Sim::LevelDir) / (Sim::PicName(level) + ".txt"), PictureOf({"111111", "111111"}, 1).Serialize());
+  }
+
+  // Candidate file LL_seed.txt of that score.
+  void Candidate(int32_t level, int32_t seed, double score) {
+    LevelData d = LevelOf(3, {Jar(1, 0, 1, 12, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}})});
+    d.Level = level;
+    d.PictureName = Sim::PicName(level);
+    d.Solution = {Step{0, 0, 0}};
+    const long macro = std::lround((score - BoardScore) * 4);
+    ASSERT_EQ(BoardScore + macro / 4.0, score) << "a score on the quarter grid";
+    d.Metrics = "score=0 moves=1 macro=" + std::to_string(macro) + " dead=0 pieces=1";
+    char name[32];
+    std::snprintf(name, sizeof name, "%02d_%d.txt", level, seed);
+    PipeFiles::Write(fs::path(Sim::CandidateDir) / name, d.Serialize());
+  }
+
+  double ShippedScore(int32_t level) {
+    return Sim::ParseScore(LevelData::Parse(*PipeFiles::Read(fs::path(Sim::LevelDir) / (Sim::LevelName(level) + ".txt"))).Metrics);
+  }
+};
+
+// Two equal files count once, and of two candidates as far from the curve, the easier ships.
+TEST_F(Selection, CurvePoolDropsDuplicatesAndTiesGoToTheLowerScore) {
+  Picture(1);
+  Candidate(1, 1, 40);
+  Candidate(1, 2, 40);
+  Candidate(1, 3, 44);
+  Sim::CurveStart = Sim::CurveEnd = 42;
+  ASSERT_EQ(Sim::SelectCurve({1}), 0) << out.str();
+  EXPECT_EQ(*PipeFiles::Read(Sim::ReportFile),
+            "curve 42 -> 42\n"
+            "level  target  chosen  off  (pool, pool range)\n"
+            "    1      42       40    -5%  (2, 40..44)\n");
+  EXPECT_EQ(ShippedScore(1), 40);
+}
+
+// select-third's pools for levels 34 to 50, as scores relative to its line, which runs from 178
+// at level 33 to level 50's 85th percentile: every level has a candidate on the line unless the
+// case gives its own list.
+struct ThirdCase {
+  const char* name;
+  std::vector<std::pair<int32_t, std::vector<double>>> pools;
+  std::string expected;  // what ships, as "level:offset" with "!" for a spike, or the failure
+};
+
+// Level 50's pool puts the top at 246: the line rises 4 points a level.
+constexpr double Top = 246;
+double Line(int32_t level) { return 178 + (Top - 178) * (level - 33) / 17.0; }
+
+const ThirdCase ThirdCases[] = {
+    // A candidate only 1 above the previous level never ships, though the line is nearer; a
+    // harder level is a spike when the line can go on after it, and one about 10 above the line
+    // is preferred to one nearer.
+    {"RiseAndSpike",
+     {{40, {-3, 3.5}}, {41, {0, 1}}, {42, {5, 12}}},
+     "34:0 35:0 36:0 37:0 38:0 39:0 40:3.5 41:1 42:12! 43:0 44:0 45:0 46:0 47:0 48:0 49:0 50:0"},
+    // A spike never stands at the arc's ends, so a first level far above the line blocks it.
+    {"NoSpikeAtTheStart", {{34, {30}}}, "FAILED: no curve reaches level 35"},
+    // Never two spikes in a row: after one, the next level follows the line again.
+    {"NoTwoSpikesInARow", {{42, {12}}, {43, {12}}}, "FAILED: no curve reaches level 44"},
+};
+
+class ThirdArc : public Selection, public ::testing::WithParamInterface<ThirdCase> {};
+
+TEST_P(ThirdArc, PicksAsExpected) {
+  const ThirdCase& c = GetParam();
+  for (int32_t level = 34; level <= 50; ++level) {
+    Picture(level);
+    std::vector<double> offsets{0};
+    for (const auto& [l, pool] : c.pools) {
+      if (l == level) offsets = pool;
+    }
+    // Below the line, level 50's pool sets the top at its 85th percentile (index 4 of 5).
+    if (level == 50) offsets = {-40, -30, -20, -10, 0};
+    for (size_t i = 0; i < offsets.size(); ++i) Candidate(level, static_cast<int32_t>(i), Line(level) + offsets[i]);
+  }
+  const int32_t problems = Sim::SelectThird();
+  std::string shipped;
+  if (problems == 0) {
+    for (int32_t level = 34; level <= 50; ++level) {
+      const std::string mark = "level " + std::to_string(level) + ": ";
+      const size_t at = out.str().find(mark);
+      ASSERT_NE(at, std::string::npos) << out.str();
+      const std::string line = out.str().substr(at, out.str().find('\n', at) - at);
+      const double offset = ShippedScore(level) - Line(level);
+      shipped += (shipped.empty() ? "" : " ") + std::to_string(level) + ":" + LevelData::F(offset) +
+                 (line.find("  SPIKE") != std::string::npos ? "!" : "");
+    }
+    EXPECT_NE(PipeFiles::Read(fs::path(Sim::LevelDir) / "select_report.txt")->find(", third arc 178 -> 246\n"),
+              std::string::npos);
+  } else {
+    const size_t at = out.str().find("FAILED");
+    shipped = at == std::string::npos ? out.str() : out.str().substr(at, out.str().find('\n', at) - at);
+  }
+  EXPECT_EQ(shipped, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, ThirdArc, ::testing::ValuesIn(ThirdCases), [](const auto& info) { return info.param.name; });
+
+}  // namespace
