@@ -1,15 +1,19 @@
 // The same seed writes byte-identical candidate files: twice in one run, and as when
 // candidates.txt was written (a 64-bit FNV-1a digest per file, on synthetic pictures). A change
 // meant to keep every level the same must keep these; one that changes the generator or the
-// solver on purpose writes them anew with the line this test prints.
+// solver on purpose writes them anew with the lines this test prints. The move limit that
+// random play gives one of them is fixed alongside.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include "solve/pipeline/Files.h"
 #include "solve/pipeline/Sim.h"
 #include "tests/solve/pipeline/SimFolders.h"
 
@@ -43,6 +47,19 @@ TEST_F(CandidateFiles, OneSeedWritesTheSameBytesAsWritten) {
   std::stringstream written;
   written << in.rdbuf();
   EXPECT_EQ(digests, written.str()) << "candidates.txt, if the change is meant:\n" << digests;
+}
+
+// The move limit of that level 1 from random play, with the playouts' single moves.
+TEST_F(CandidateFiles, MoveStatsOfOneCandidateAreAsWritten) {
+  Sim::Workers = 1;
+  Sim::SeedFirst = Sim::SeedLast = 7;
+  Sim::Generate(Sim::LoadPictures(), {1}, 8, 4, 0);
+  const std::optional<std::string> made = PipeFiles::Read(std::filesystem::path(Sim::CandidateDir) / "01_1007.txt");
+  ASSERT_TRUE(made.has_value());
+  PipeFiles::Write(std::filesystem::path(Sim::LevelDir) / "level_01.txt", *made);
+  out.str("");
+  Sim::MoveStats(6, 1, 1, false);
+  EXPECT_EQ(out.str(), "L1 ref 24 limit 45 casualWins 6/6 drags [32,33,34,36,45,50]\n");
 }
 
 }  // namespace

@@ -32,12 +32,12 @@ class Selection : public SimFolders {
   }
 
   // The picture of `level`, so its candidates verify.
-  void Picture(int32_t level) {
+  void WritePicture(int32_t level) {
     PipeFiles::Write(fs::path(Sim::LevelDir) / (Sim::PicName(level) + ".txt"), PictureOf({"111111", "111111"}, 1).Serialize());
   }
 
   // Candidate file LL_seed.txt of that score.
-  void Candidate(int32_t level, int32_t seed, double score) {
+  void WriteCandidate(int32_t level, int32_t seed, double score) {
     LevelData d = LevelOf(3, {Jar(1, 0, 1, 12, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}})});
     d.Level = level;
     d.PictureName = Sim::PicName(level);
@@ -57,10 +57,10 @@ class Selection : public SimFolders {
 
 // Two equal files count once, and of two candidates as far from the curve, the easier ships.
 TEST_F(Selection, CurvePoolDropsDuplicatesAndTiesGoToTheLowerScore) {
-  Picture(1);
-  Candidate(1, 1, 40);
-  Candidate(1, 2, 40);
-  Candidate(1, 3, 44);
+  WritePicture(1);
+  WriteCandidate(1, 1, 40);
+  WriteCandidate(1, 2, 40);
+  WriteCandidate(1, 3, 44);
   Sim::CurveStart = Sim::CurveEnd = 42;
   ASSERT_EQ(Sim::SelectCurve({1}), 0) << out.str();
   EXPECT_EQ(*PipeFiles::Read(Sim::ReportFile),
@@ -101,14 +101,14 @@ class ThirdArc : public Selection, public ::testing::WithParamInterface<ThirdCas
 TEST_P(ThirdArc, PicksAsExpected) {
   const ThirdCase& c = GetParam();
   for (int32_t level = 34; level <= 50; ++level) {
-    Picture(level);
+    WritePicture(level);
     std::vector<double> offsets{0};
     for (const auto& [l, pool] : c.pools) {
       if (l == level) offsets = pool;
     }
     // Below the line, level 50's pool sets the top at its 85th percentile (index 4 of 5).
     if (level == 50) offsets = {-40, -30, -20, -10, 0};
-    for (size_t i = 0; i < offsets.size(); ++i) Candidate(level, static_cast<int32_t>(i), Line(level) + offsets[i]);
+    for (size_t i = 0; i < offsets.size(); ++i) WriteCandidate(level, static_cast<int32_t>(i), Line(level) + offsets[i]);
   }
   const int32_t problems = Sim::SelectThird();
   std::string shipped;
