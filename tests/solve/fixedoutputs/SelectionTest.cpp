@@ -55,19 +55,35 @@ class Selection : public SimFolders {
   }
 };
 
-// Two equal files count once, and of two candidates as far from the curve, the easier ships.
-TEST_F(Selection, CurvePoolDropsDuplicatesAndTiesGoToTheLowerScore) {
-  WritePicture(1);
-  WriteCandidate(1, 1, 40);
-  WriteCandidate(1, 2, 40);
-  WriteCandidate(1, 3, 44);
+// Two equal files count once, and of two candidates as far from the curve, the easier ships;
+// a level more than 15 % off the curve is marked, as a floor when its whole pool lies above.
+TEST_F(Selection, CurvePicksDropDuplicatesTiesGoToTheLowerScoreAndFarLevelsAreMarked) {
+  const double pools[][3] = {{40, 40, 44}, {48.25}, {30, 35}, {50, 60}};
+  for (int32_t level = 1; level <= 4; ++level) {
+    WritePicture(level);
+    for (int32_t i = 0; i < 3 && pools[level - 1][i] > 0; ++i) WriteCandidate(level, i, pools[level - 1][i]);
+  }
   Sim::CurveStart = Sim::CurveEnd = 42;
-  ASSERT_EQ(Sim::SelectCurve({1}), 0) << out.str();
+  ASSERT_EQ(Sim::SelectCurve({1, 2, 3, 4}), 0) << out.str();
   EXPECT_EQ(*PipeFiles::Read(Sim::ReportFile),
             "curve 42 -> 42\n"
             "level  target  chosen  off  (pool, pool range)\n"
-            "    1      42       40    -5%  (2, 40..44)\n");
+            "    1      42       40    -5%  (2, 40..44)\n"
+            "    2      42    48.25   +15%  (1, 48.25..48.25)\n"
+            "    3      42       35   -17% OFF CURVE  (2, 30..35)\n"
+            "    4      42       50   +19% FLOOR (whole pool above the curve)  (2, 50..60)\n");
   EXPECT_EQ(ShippedScore(1), 40);
+}
+
+// Unset, the curve starts at level 1's easiest candidate and ends at level 50's 80th percentile.
+TEST_F(Selection, CurveEndsComeFromTheFirstAndLastPools) {
+  for (int32_t level : {1, 50}) WritePicture(level);
+  WriteCandidate(1, 1, 44);
+  WriteCandidate(1, 2, 40);
+  for (int32_t i = 0; i < 10; ++i) WriteCandidate(50, i, 100 + 10 * i);
+  Sim::FixCurve(Sim::LoadPictures());
+  EXPECT_EQ(Sim::CurveStart, 40);
+  EXPECT_EQ(Sim::CurveEnd, 180);
 }
 
 // select-third's pools for levels 34 to 50, as scores relative to its line, which runs from 178
