@@ -1,6 +1,6 @@
 // The pipeline's two selections on pools of hand-scored copies of one tiny level, so each pick
-// is known: select-curve's pool without duplicates and its tie rule, select-third's rising line,
-// its spikes and where they may stand.
+// is known: select-curve's pool without duplicates, its tie rule and its marks, the curve's ends,
+// select-third's rising line, its spikes and where they may stand.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,49 +11,13 @@
 #include "core/LevelData.h"
 #include "solve/pipeline/Files.h"
 #include "solve/pipeline/Sim.h"
-#include "tests/solve/SolveTestUtil.h"
-#include "tests/solve/pipeline/SimFolders.h"
+#include "tests/solve/fixedoutputs/ScoredCopies.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// 12 grains of one colour and one wide jar that takes them all in one move: a level that
-// verifies, whose score is 20.5 (colour, jar, rows) plus a quarter per point of "macro".
-class Selection : public SimFolders {
- protected:
-  static constexpr double BoardScore = 20.5;
-
-  void SetUp() override {
-    SimFolders::SetUp();
-    fs::create_directories(Sim::LevelDir);
-    fs::create_directories(Sim::CandidateDir);
-    Sim::StatsPlayouts = 1;
-  }
-
-  // The picture of `level`, so its candidates verify.
-  void WritePicture(int32_t level) {
-    PipeFiles::Write(fs::path(Sim::LevelDir) / (Sim::PicName(level) + ".txt"), PictureOf({"111111", "111111"}, 1).Serialize());
-  }
-
-  // Candidate file LL_seed.txt of that score.
-  void WriteCandidate(int32_t level, int32_t seed, double score) {
-    LevelData d = LevelOf(3, {Jar(1, 0, 1, 12, {{0, 0}, {1, 0}, {2, 0}, {3, 0}, {4, 0}, {5, 0}})});
-    d.Level = level;
-    d.PictureName = Sim::PicName(level);
-    d.Solution = {Step{0, 0, 0}};
-    const long macro = std::lround((score - BoardScore) * 4);
-    ASSERT_EQ(BoardScore + macro / 4.0, score) << "a score on the quarter grid";
-    d.Metrics = "score=0 moves=1 macro=" + std::to_string(macro) + " dead=0 pieces=1";
-    char name[32];
-    std::snprintf(name, sizeof name, "%02d_%d.txt", level, seed);
-    PipeFiles::Write(fs::path(Sim::CandidateDir) / name, d.Serialize());
-  }
-
-  double ShippedScore(int32_t level) {
-    return Sim::ParseScore(LevelData::Parse(*PipeFiles::Read(fs::path(Sim::LevelDir) / (Sim::LevelName(level) + ".txt"))).Metrics);
-  }
-};
+class Selection : public ScoredCopies {};
 
 // Two equal files count once, and of two candidates as far from the curve, the easier ships;
 // a level more than 15 % off the curve is marked, as a floor when its whole pool lies above.
@@ -124,7 +88,9 @@ TEST_P(ThirdArc, PicksAsExpected) {
     }
     // Below the line, level 50's pool sets the top at its 85th percentile (index 4 of 5).
     if (level == 50) offsets = {-40, -30, -20, -10, 0};
-    for (size_t i = 0; i < offsets.size(); ++i) WriteCandidate(level, static_cast<int32_t>(i), Line(level) + offsets[i]);
+    for (size_t i = 0; i < offsets.size(); ++i) {
+      WriteCandidate(level, static_cast<int32_t>(i), Line(level) + offsets[i]);
+    }
   }
   const int32_t problems = Sim::SelectThird();
   std::string shipped;
@@ -147,6 +113,7 @@ TEST_P(ThirdArc, PicksAsExpected) {
   EXPECT_EQ(shipped, c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pools, ThirdArc, ::testing::ValuesIn(ThirdCases), [](const auto& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Pools, ThirdArc, ::testing::ValuesIn(ThirdCases),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
