@@ -72,8 +72,9 @@ const ThirdCase ThirdCases[] = {
      "34:0 35:0 36:0 37:0 38:0 39:0 40:3.5 41:1 42:12! 43:0 44:0 45:0 46:0 47:0 48:0 49:0 50:0"},
     // A spike never stands at the arc's ends, so a first level far above the line blocks it.
     {"NoSpikeAtTheStart", {{34, {30}}}, "FAILED: no curve reaches level 35"},
-    // Never two spikes in a row: after one, the next level follows the line again.
-    {"NoTwoSpikesInARow", {{42, {12}}, {43, {12}}}, "FAILED: no curve reaches level 44"},
+    // Never two spikes in a row: after one, the next level follows the line again (here level
+    // 42 can only be a spike, and level 43's plain pick leaves level 44 nothing above it).
+    {"NoTwoSpikesInARow", {{42, {20}}, {43, {12}}}, "FAILED: no curve reaches level 44"},
 };
 
 class ThirdArc : public Selection, public ::testing::WithParamInterface<ThirdCase> {};
