@@ -25,9 +25,9 @@ struct Case {
   int32_t level, seed;
 };
 
-// Solved without and with backtracking, sealed jars, stones, a level no search solves, and a
-// seed whose layout Make rejects.
-const Case Cases[] = {{1, 1}, {5, 1}, {8, 1}, {14, 1}, {17, 3}, {27, 3}, {45, 4}};
+// Solved without and with backtracking, sealed jars, stones, a level no search solves, a seed
+// whose layout Make rejects, and one whose depth order has near ties (3, 6).
+const Case Cases[] = {{1, 1}, {3, 6}, {5, 1}, {8, 1}, {14, 1}, {17, 3}, {27, 3}, {45, 4}};
 
 std::string Head(const Case& c) { return "== eval " + std::to_string(c.level) + " " + std::to_string(c.seed); }
 
