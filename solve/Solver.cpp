@@ -102,6 +102,12 @@ class FlatSet {
     if ((count + 1) * 2 > slots.size()) Grow();
     return Place(key);
   }
+  // Empty again, keeping the room it has grown to.
+  void Clear() {
+    std::fill(slots.begin(), slots.end(), 0);
+    count = 0;
+    hasZero = false;
+  }
 
  private:
   bool Place(uint64_t key) {
@@ -126,6 +132,53 @@ class FlatSet {
   std::vector<uint64_t> slots;
   size_t count = 0;
   bool hasZero = false;
+};
+
+// A configuration of the compact candidate search.
+struct CompactNode {
+  int32_t parent;  // -1 for a starting configuration
+  int32_t root;    // index into the root paths for a starting configuration
+  Step step;
+  int32_t depth;
+  uint64_t occupied;
+  uint64_t hash;
+};
+
+// The compact candidate search's buffers, one set per thread and reused: a hint runs dozens of
+// searches, and allocating and zeroing these for each one was a fair share of its time.
+struct CompactScratch {
+  std::vector<uint64_t> cover, valid, drainMask, found, intake;
+  std::vector<uint8_t> movable;
+  std::vector<std::vector<int32_t>> offsets;
+  std::vector<int32_t> colOf, rowOf;
+  std::vector<CompactNode> nodes;
+  std::vector<int16_t> anchors;
+  // Per node and jar: the anchors it can reach (0 unknown), and where its visiting order
+  // starts in orders (-1 unknown).
+  std::vector<uint64_t> regions;
+  std::vector<int32_t> orderAt;
+  std::vector<int8_t> orders;
+  FlatSet hashes{4096}, keys{256};
+
+  static CompactScratch& ForThisThread() {
+    thread_local CompactScratch scratch;
+    return scratch;
+  }
+
+  // The random key of every (jar, anchor) slot below `slots`; a fixed sequence, so the same
+  // board always hashes the same.
+  const uint64_t* Zobrist(size_t slots) {
+    while (zobrist.size() < slots) {
+      uint64_t z = 0x9e3779b97f4a7c15ULL * (zobrist.size() + 2);
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+      zobrist.push_back(z ^ (z >> 31));
+    }
+    return zobrist.data();
+  }
+
+ private:
+  std::vector<uint64_t> zobrist;
 };
 
 // Board::Hash of `b` as it would be after moving p's anchor to cell `to`, without touching b.
@@ -318,46 +371,48 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   const int32_t cols = base.Cols, rows = base.Rows, cells = cols * rows;
   const int32_t jars = static_cast<int32_t>(base.Pieces.size());
   const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
+  const size_t slots = static_cast<size_t>(jars) * cells;
+  CompactScratch& w = CompactScratch::ForThisThread();
 
   // Per jar: the cells it covers at each anchor (0 where it does not fit inside the board),
   // its cell offsets, and a random key per anchor.
-  std::vector<uint64_t> cover(static_cast<size_t>(jars) * cells, 0), valid(jars, 0), zobrist(cover.size());
-  std::vector<std::vector<int32_t>> offsets(jars);
-  uint64_t mix = 0x9e3779b97f4a7c15ULL;
+  w.cover.assign(slots, 0);
+  w.valid.assign(jars, 0);
+  const uint64_t* zobrist = w.Zobrist(slots);
+  w.offsets.resize(jars);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
-    int32_t w = 1, h = 1;
+    std::vector<int32_t>& offsets = w.offsets[j];
+    offsets.clear();
+    int32_t width = 1, height = 1;
     for (int32_t i = 0; i < p.Size(); ++i) {
-      offsets[j].push_back(p.Dx()[i] + p.Dy()[i] * cols);
-      w = std::max(w, p.Dx()[i] + 1);
-      h = std::max(h, p.Dy()[i] + 1);
+      offsets.push_back(p.Dx()[i] + p.Dy()[i] * cols);
+      width = std::max(width, p.Dx()[i] + 1);
+      height = std::max(height, p.Dy()[i] + 1);
     }
     for (int32_t a = 0; a < cells; ++a) {
-      mix += 0x9e3779b97f4a7c15ULL;
-      uint64_t z = mix;
-      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-      z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-      zobrist[static_cast<size_t>(j) * cells + a] = z ^ (z >> 31);
       const int32_t x = a % cols, y = a / cols;
-      if (x + w > cols || y + h > rows) continue;
-      valid[j] |= uint64_t{1} << a;
+      if (x + width > cols || y + height > rows) continue;
+      w.valid[j] |= uint64_t{1} << a;
       uint64_t m = 0;
-      for (int32_t o : offsets[j]) m |= uint64_t{1} << (a + o);
-      cover[static_cast<size_t>(j) * cells + a] = m;
+      for (int32_t o : offsets) m |= uint64_t{1} << (a + o);
+      w.cover[static_cast<size_t>(j) * cells + a] = m;
     }
   }
   // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
   // anchors where it would drain against s's sand, and the intake columns it covers there.
-  std::vector<uint8_t> movable(jars);
-  std::vector<uint64_t> drainMask(jars, 0), found(jars, 0), intake(cover.size(), 0);
+  w.movable.assign(jars, 0);
+  w.drainMask.assign(jars, 0);
+  w.found.assign(jars, 0);
+  w.intake.assign(slots, 0);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
-    movable[j] = Movable(p);
-    if (!movable[j]) continue;
+    w.movable[j] = Movable(p);
+    if (!w.movable[j]) continue;
     for (int32_t a = 0; a < cols; ++a) {
-      if (!(valid[j] & (uint64_t{1} << a))) continue;
-      intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
-      if (s.WouldDrain(p, a, 0)) drainMask[j] |= uint64_t{1} << a;
+      if (!(w.valid[j] & (uint64_t{1} << a))) continue;
+      w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
+      if (s.WouldDrain(p, a, 0)) w.drainMask[j] |= uint64_t{1} << a;
     }
   }
   uint64_t firstCol = 0, lastCol = 0;
@@ -367,24 +422,30 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   }
   const uint64_t notFirstCol = all & ~firstCol, notLastCol = all & ~lastCol;
 
-  struct Node {
-    int32_t parent;  // -1 for a starting configuration
-    int32_t root;    // index into rootPaths for a starting configuration
-    Step step;
-    int32_t depth;
-    uint64_t occupied;
-    uint64_t hash;
-  };
-  std::vector<Node> nodes;
-  std::vector<int16_t> anchors;  // jars entries per node
-  std::vector<std::vector<Step>> rootPaths;
-  FlatSet hashes(4096);
   // Nodes are queued in the order they are made: the queue is the nodes not yet taken.
-  std::vector<int32_t> colOf(cells), rowOf(cells);
+  std::vector<CompactNode>& nodes = w.nodes;
+  std::vector<int16_t>& anchors = w.anchors;  // jars entries per node
+  nodes.clear();
+  anchors.clear();
+  w.regions.clear();
+  w.orderAt.clear();
+  w.orders.clear();
+  w.hashes.Clear();
+  w.keys.Clear();
+  std::vector<std::vector<Step>> rootPaths;
+  w.colOf.resize(cells);
+  w.rowOf.resize(cells);
   for (int32_t i = 0; i < cells; ++i) {
-    colOf[i] = i % cols;
-    rowOf[i] = i / cols;
+    w.colOf[i] = i % cols;
+    w.rowOf[i] = i / cols;
   }
+  const int32_t* colOf = w.colOf.data();
+  const int32_t* rowOf = w.rowOf.data();
+  // A node's entries of regions and orderAt exist once it is made: unknown until computed.
+  auto made = [&] {
+    w.regions.resize(w.regions.size() + jars, 0);
+    w.orderAt.resize(w.orderAt.size() + jars, -1);
+  };
 
   auto addStart = [&](const ::Board& b, std::vector<Step> path) {
     uint64_t hash = 0, occupied = 0;
@@ -397,11 +458,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       hash ^= zobrist[static_cast<size_t>(j) * cells + std::clamp(a, 0, cells - 1)];
       anchors.push_back(static_cast<int16_t>(a));
     }
-    if (!hashes.Insert(hash)) {
+    if (!w.hashes.Insert(hash)) {
       anchors.resize(anchors.size() - jars);
       return;
     }
     nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied, hash});
+    made();
     rootPaths.push_back(std::move(path));
   };
   addStart(base, {});
@@ -419,71 +481,86 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   };
 
   std::vector<Candidate> list;
-  FlatSet keys(256);
   for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
+    const size_t here = static_cast<size_t>(index) * jars, there = static_cast<size_t>(parent) * jars;
     // The jar moved last has the region it had in the parent configuration, whose expansion
     // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
     const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
     auto takeKey = [&](int32_t j, int32_t cell) {
       const int32_t x = colOf[cell], y = rowOf[cell];
       const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
-                           (intake[static_cast<size_t>(j) * cells + cell] << 8);
-      if (!keys.Insert(key)) return;
-      found[j] |= uint64_t{1} << cell;
+                           (w.intake[static_cast<size_t>(j) * cells + cell] << 8);
+      if (!w.keys.Insert(key)) return;
+      w.found[j] |= uint64_t{1} << cell;
       Candidate c;
       c.Path = pathOf(index, Step{j, x, y});
       c.Piece = j;
       list.push_back(std::move(c));
     };
     for (int32_t j = 0; j < jars; ++j) {
-      if (!movable[j]) continue;
-      const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
+      if (!w.movable[j]) continue;
+      const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
       const bool grow = depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates;
-      const uint64_t pending = drainMask[j] & ~found[j] & ~homeBit;
-      if (!grow && pending == 0) continue;
+      const uint64_t pending = w.drainMask[j] & ~w.found[j] & ~homeBit;
       if (j == last) {
-        const int32_t back = anchors[static_cast<size_t>(parent) * jars + j];
+        w.regions[here + j] = w.regions[there + j];
+        const int32_t back = anchors[there + j];
         if (pending & (uint64_t{1} << back)) takeKey(j, back);
         continue;
       }
-      const uint64_t free = ~(occupied & ~cover[row + home]) & all;
-      uint64_t fit = valid[j] | homeBit;
-      for (int32_t o : offsets[j]) fit &= free >> o;
+      if (!grow && pending == 0) continue;
+      const uint64_t free = ~(occupied & ~w.cover[row + home]) & all;
+      uint64_t fit = w.valid[j] | homeBit;
+      for (int32_t o : w.offsets[j]) fit &= free >> o;
       fit |= homeBit;
       // Not growing, only pending anchors the jar fits at can matter: most jars skip the fill.
       if (!grow && (pending & fit) == 0) continue;
-      // The cells reachable from home, as a mask.
-      uint64_t region = homeBit, before = 0;
+      // The cells reachable from home, as a mask. Another jar's move seldom changes this jar's
+      // region: when the parent's region still fits, it is part of this one, and the fill
+      // starts from it.
+      const uint64_t inherited = parent >= 0 ? w.regions[there + j] : 0;
+      uint64_t region = (inherited & ~fit) == 0 ? homeBit | inherited : homeBit, before = 0;
       while (region != before) {
         before = region;
         region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
       }
-      const uint64_t draining = region & (grow ? drainMask[j] & ~homeBit : pending);
+      w.regions[here + j] = region;
+      const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
       // down, up (Board::Reachable's order), or the one draining cell that matters.
-      int32_t order[64];
+      int8_t single[2];
+      const int8_t* order = single;
       int32_t count = 1;
       if (!grow && (draining & (draining - 1)) == 0) {
-        order[count++] = std::countr_zero(draining);
+        single[count++] = static_cast<int8_t>(std::countr_zero(draining));
+      } else if (region == inherited && w.orderAt[there + j] >= 0) {
+        // Same home, same region: the parent's visiting order.
+        w.orderAt[here + j] = w.orderAt[there + j];
+        order = w.orders.data() + w.orderAt[there + j];
+        count = std::popcount(region);
       } else {
-        order[0] = home;
+        const size_t at0 = w.orders.size();
+        w.orderAt[here + j] = static_cast<int32_t>(at0);
+        w.orders.push_back(static_cast<int8_t>(home));
         uint64_t open = region & ~homeBit;
-        for (int32_t head = 0; head < count && open; ++head) {
-          const int32_t at = order[head];
+        for (size_t head = at0; head < w.orders.size() && open; ++head) {
+          const int32_t at = w.orders[head];
           const uint64_t bit = uint64_t{1} << at;
-          if ((bit << 1) & notFirstCol & open) open &= ~(bit << 1), order[count++] = at + 1;
-          if ((bit >> 1) & notLastCol & open) open &= ~(bit >> 1), order[count++] = at - 1;
-          if ((bit << cols) & open) open &= ~(bit << cols), order[count++] = at + cols;
-          if ((bit >> cols) & open) open &= ~(bit >> cols), order[count++] = at - cols;
+          if ((bit << 1) & notFirstCol & open) open &= ~(bit << 1), w.orders.push_back(static_cast<int8_t>(at + 1));
+          if ((bit >> 1) & notLastCol & open) open &= ~(bit >> 1), w.orders.push_back(static_cast<int8_t>(at - 1));
+          if ((bit << cols) & open) open &= ~(bit << cols), w.orders.push_back(static_cast<int8_t>(at + cols));
+          if ((bit >> cols) & open) open &= ~(bit >> cols), w.orders.push_back(static_cast<int8_t>(at - cols));
         }
+        order = w.orders.data() + at0;
+        count = static_cast<int32_t>(w.orders.size() - at0);
       }
       for (int32_t i = 1; i < count; ++i) {
         const int32_t cell = order[i];
@@ -491,11 +568,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
           takeKey(j, cell);
         } else if (depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
-          if (!hashes.Insert(moved)) continue;
-          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell], moved});
-          const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
+          if (!w.hashes.Insert(moved)) continue;
+          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
+          made();
+          const size_t to = anchors.size();
           anchors.resize(to + jars);
-          std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(from), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
+          std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(here), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);
         }
       }
