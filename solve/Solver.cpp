@@ -593,13 +593,14 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
   const SandGrid& sand = s.Sand;
   const int32_t cols = s.Board.Cols;
   const int32_t strip = std::max(1, s.Strip);
-  std::vector<int32_t> counts(static_cast<size_t>(cols) * 10, 0);
+  // A full histogram per board column: the count runs over every sand cell without a branch;
+  // only colours 1..9 are read.
+  std::vector<int32_t> counts(static_cast<size_t>(cols) * 256, 0);
   for (int32_t y = 0; y < sand.H; ++y) {
     const uint8_t* line = sand.C.data() + static_cast<size_t>(y) * sand.W;
-    for (int32_t x = 0; x < sand.W; ++x) {
-      const int32_t c = line[x];
-      const int32_t col = x / strip;
-      if (c > 0 && c < 10 && col < cols) ++counts[col * 10 + c];
+    for (int32_t col = 0, x = 0; col < cols && x < sand.W; ++col) {
+      int32_t* bucket = counts.data() + static_cast<size_t>(col) * 256;
+      for (const int32_t end = std::min(sand.W, x + strip); x < end; ++x) ++bucket[line[x]];
     }
   }
   for (Candidate& c : list) {
@@ -610,7 +611,7 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
     const auto& dy = p.Dy();
     for (size_t i = 0; i < dx.size(); ++i) {
       const int32_t col = last.X + dx[i];
-      if (last.Y + dy[i] == 0 && col >= 0 && col < cols && p.Color >= 0 && p.Color < 10) e += counts[col * 10 + p.Color];
+      if (last.Y + dy[i] == 0 && col >= 0 && col < cols && p.Color > 0 && p.Color < 10) e += counts[col * 256 + p.Color];
     }
     const int32_t free = p.Cap - p.Fill;
     c.Drained = std::min(e, free);
