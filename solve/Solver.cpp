@@ -399,8 +399,31 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       w.cover[static_cast<size_t>(j) * cells + a] = m;
     }
   }
+  uint64_t firstCol = 0, lastCol = 0;
+  for (int32_t y = 0; y < rows; ++y) {
+    firstCol |= uint64_t{1} << (y * cols);
+    lastCol |= uint64_t{1} << (y * cols + cols - 1);
+  }
+  const uint64_t notFirstCol = all & ~firstCol, notLastCol = all & ~lastCol;
+  // The anchors reachable from the anchors in `region` through those in `fit`.
+  auto fill = [&](uint64_t region, uint64_t fit) {
+    for (uint64_t before = 0; region != before;) {
+      before = region;
+      region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
+    }
+    return region;
+  };
+  // What no search move can shift: stones and the jars that never move.
+  uint64_t fixed = 0;
+  for (int32_t i = 0; i < cells; ++i) {
+    const int32_t at = base.Occ[i];
+    if (at != ::Board::Empty && (at < 0 || !Movable(base.Pieces[at]))) fixed |= uint64_t{1} << i;
+  }
   // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
-  // anchors where it would drain against s's sand, and the intake columns it covers there.
+  // anchors where it would drain against s's sand and it could ever reach (with only what never
+  // moves in its way), and the intake columns it covers there. Once every such anchor has its
+  // candidate, the rest of the search cannot add one.
+  int32_t outstanding = 0;
   w.movable.assign(jars, 0);
   w.drainMask.assign(jars, 0);
   w.found.assign(jars, 0);
@@ -414,13 +437,13 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
       if (s.WouldDrain(p, a, 0)) w.drainMask[j] |= uint64_t{1} << a;
     }
+    if (w.drainMask[j] == 0) continue;
+    uint64_t fit = w.valid[j];
+    for (int32_t o : w.offsets[j]) fit &= ~fixed >> o;
+    w.drainMask[j] &= fill(uint64_t{1} << (p.X + p.Y * cols), fit);
+    outstanding += std::popcount(w.drainMask[j]);
   }
-  uint64_t firstCol = 0, lastCol = 0;
-  for (int32_t y = 0; y < rows; ++y) {
-    firstCol |= uint64_t{1} << (y * cols);
-    lastCol |= uint64_t{1} << (y * cols + cols - 1);
-  }
-  const uint64_t notFirstCol = all & ~firstCol, notLastCol = all & ~lastCol;
+  if (outstanding == 0) return {};
 
   // Nodes are queued in the order they are made: the queue is the nodes not yet taken.
   std::vector<CompactNode>& nodes = w.nodes;
@@ -481,7 +504,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   };
 
   std::vector<Candidate> list;
-  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates; ++index) {
+  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates && outstanding > 0; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
     const size_t here = static_cast<size_t>(index) * jars, there = static_cast<size_t>(parent) * jars;
@@ -494,6 +517,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
                            (w.intake[static_cast<size_t>(j) * cells + cell] << 8);
       if (!w.keys.Insert(key)) return;
       w.found[j] |= uint64_t{1} << cell;
+      --outstanding;
       Candidate c;
       c.Path = pathOf(index, Step{j, x, y});
       c.Piece = j;
@@ -526,11 +550,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       // region: when the parent's region still fits, it is part of this one, and the fill
       // starts from it.
       const uint64_t inherited = parent >= 0 ? w.regions[there + j] : 0;
-      uint64_t region = (inherited & ~fit) == 0 ? homeBit | inherited : homeBit, before = 0;
-      while (region != before) {
-        before = region;
-        region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
-      }
+      const uint64_t region = fill((inherited & ~fit) == 0 ? homeBit | inherited : homeBit, fit);
       w.regions[here + j] = region;
       const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
