@@ -148,15 +148,17 @@ struct CompactNode {
 // searches, and allocating and zeroing these for each one was a fair share of its time.
 struct CompactScratch {
   std::vector<uint64_t> cover, valid, drainMask, found, intake;
-  std::vector<uint8_t> movable;
+  std::vector<int32_t> movers;  // the jars the search moves, in list order
   std::vector<std::vector<int32_t>> offsets;
   std::vector<int32_t> colOf, rowOf;
   std::vector<CompactNode> nodes;
   std::vector<int16_t> anchors;
-  // Per node and jar: the anchors it can reach (0 unknown), and where its visiting order
-  // starts in orders (-1 unknown).
-  std::vector<uint64_t> regions;
-  std::vector<int32_t> orderAt;
+  // Per node and jar: the anchors it can reach, and where its visiting order starts in orders.
+  struct Seen {
+    uint64_t region = 0;   // 0: unknown
+    int32_t orderAt = -1;  // -1: unknown
+  };
+  std::vector<Seen> seen;
   std::vector<int8_t> orders;
   FlatSet hashes{4096}, keys{256};
 
@@ -424,14 +426,14 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   // moves in its way), and the intake columns it covers there. Once every such anchor has its
   // candidate, the rest of the search cannot add one.
   int32_t outstanding = 0;
-  w.movable.assign(jars, 0);
+  w.movers.clear();
   w.drainMask.assign(jars, 0);
   w.found.assign(jars, 0);
   w.intake.assign(slots, 0);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
-    w.movable[j] = Movable(p);
-    if (!w.movable[j]) continue;
+    if (!Movable(p)) continue;
+    w.movers.push_back(j);
     for (int32_t a = 0; a < cols; ++a) {
       if (!(w.valid[j] & (uint64_t{1} << a))) continue;
       w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
@@ -450,8 +452,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   std::vector<int16_t>& anchors = w.anchors;  // jars entries per node
   nodes.clear();
   anchors.clear();
-  w.regions.clear();
-  w.orderAt.clear();
+  w.seen.clear();
   w.orders.clear();
   w.hashes.Clear();
   w.keys.Clear();
@@ -464,11 +465,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   }
   const int32_t* colOf = w.colOf.data();
   const int32_t* rowOf = w.rowOf.data();
-  // A node's entries of regions and orderAt exist once it is made: unknown until computed.
-  auto made = [&] {
-    w.regions.resize(w.regions.size() + jars, 0);
-    w.orderAt.resize(w.orderAt.size() + jars, -1);
-  };
+  // A node's entries of seen exist once it is made: unknown until computed.
+  auto made = [&] { w.seen.resize(w.seen.size() + jars); };
 
   auto addStart = [&](const ::Board& b, std::vector<Step> path) {
     uint64_t hash = 0, occupied = 0;
@@ -523,18 +521,18 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       c.Piece = j;
       list.push_back(std::move(c));
     };
-    for (int32_t j = 0; j < jars; ++j) {
-      if (!w.movable[j]) continue;
+    const bool deeper = depth + 1 < MaxDepth;
+    for (const int32_t j : w.movers) {
       const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
-      const bool grow = depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates;
+      const bool grow = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
       const uint64_t pending = w.drainMask[j] & ~w.found[j] & ~homeBit;
       if (j == last) {
-        w.regions[here + j] = w.regions[there + j];
+        w.seen[here + j].region = w.seen[there + j].region;
         const int32_t back = anchors[there + j];
         if (pending & (uint64_t{1} << back)) takeKey(j, back);
         continue;
@@ -549,9 +547,10 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       // The cells reachable from home, as a mask. Another jar's move seldom changes this jar's
       // region: when the parent's region still fits, it is part of this one, and the fill
       // starts from it.
-      const uint64_t inherited = parent >= 0 ? w.regions[there + j] : 0;
+      const CompactScratch::Seen before = parent >= 0 ? w.seen[there + j] : CompactScratch::Seen{};
+      const uint64_t inherited = before.region;
       const uint64_t region = fill((inherited & ~fit) == 0 ? homeBit | inherited : homeBit, fit);
-      w.regions[here + j] = region;
+      w.seen[here + j].region = region;
       const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
@@ -561,14 +560,14 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       int32_t count = 1;
       if (!grow && (draining & (draining - 1)) == 0) {
         single[count++] = static_cast<int8_t>(std::countr_zero(draining));
-      } else if (region == inherited && w.orderAt[there + j] >= 0) {
+      } else if (region == inherited && before.orderAt >= 0) {
         // Same home, same region: the parent's visiting order.
-        w.orderAt[here + j] = w.orderAt[there + j];
-        order = w.orders.data() + w.orderAt[there + j];
+        w.seen[here + j].orderAt = before.orderAt;
+        order = w.orders.data() + before.orderAt;
         count = std::popcount(region);
       } else {
         const size_t at0 = w.orders.size();
-        w.orderAt[here + j] = static_cast<int32_t>(at0);
+        w.seen[here + j].orderAt = static_cast<int32_t>(at0);
         w.orders.push_back(static_cast<int8_t>(home));
         uint64_t open = region & ~homeBit;
         for (size_t head = at0; head < w.orders.size() && open; ++head) {
@@ -586,7 +585,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         const int32_t cell = order[i];
         if (draining & (uint64_t{1} << cell)) {
           takeKey(j, cell);
-        } else if (depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates) {
+        } else if (deeper && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!w.hashes.Insert(moved)) continue;
           nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
