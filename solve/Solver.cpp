@@ -152,8 +152,10 @@ struct CompactScratch {
   std::vector<std::vector<int32_t>> offsets;
   std::vector<int32_t> colOf, rowOf;
   std::vector<CompactNode> nodes;
+  // Per node and jar, grown as needed and never shrunk or cleared (a search writes an entry
+  // before it reads it): the jar's anchor, the anchors it can reach, and where its visiting
+  // order starts in orders.
   std::vector<int16_t> anchors;
-  // Per node and jar: the anchors it can reach, and where its visiting order starts in orders.
   struct Seen {
     uint64_t region = 0;   // 0: unknown
     int32_t orderAt = -1;  // -1: unknown
@@ -161,6 +163,13 @@ struct CompactScratch {
   std::vector<Seen> seen;
   std::vector<int8_t> orders;
   FlatSet hashes{4096}, keys{256};
+
+  // Room in both per-node buffers for `nodes` nodes of `jars` jars.
+  void Room(size_t nodes, int32_t jars) {
+    const size_t n = nodes * static_cast<size_t>(jars);
+    if (anchors.size() < n) anchors.resize(std::max(n, anchors.size() * 2));
+    if (seen.size() < n) seen.resize(std::max(n, seen.size() * 2));
+  }
 
   static CompactScratch& ForThisThread() {
     thread_local CompactScratch scratch;
@@ -451,8 +460,6 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   std::vector<CompactNode>& nodes = w.nodes;
   std::vector<int16_t>& anchors = w.anchors;  // jars entries per node
   nodes.clear();
-  anchors.clear();
-  w.seen.clear();
   w.orders.clear();
   w.hashes.Clear();
   w.keys.Clear();
@@ -465,26 +472,21 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   }
   const int32_t* colOf = w.colOf.data();
   const int32_t* rowOf = w.rowOf.data();
-  // A node's entries of seen exist once it is made: unknown until computed.
-  auto made = [&] { w.seen.resize(w.seen.size() + jars); };
-
   auto addStart = [&](const ::Board& b, std::vector<Step> path) {
     uint64_t hash = 0, occupied = 0;
     for (int32_t i = 0; i < cells; ++i) {
       if (b.Occ[i] != ::Board::Empty) occupied |= uint64_t{1} << i;
     }
+    w.Room(nodes.size() + 1, jars);
+    const size_t to = nodes.size() * jars;
     for (int32_t j = 0; j < jars; ++j) {
       const Piece& p = b.Pieces[j];
       const int32_t a = p.X + p.Y * cols;
       hash ^= zobrist[static_cast<size_t>(j) * cells + std::clamp(a, 0, cells - 1)];
-      anchors.push_back(static_cast<int16_t>(a));
+      anchors[to + j] = static_cast<int16_t>(a);
     }
-    if (!w.hashes.Insert(hash)) {
-      anchors.resize(anchors.size() - jars);
-      return;
-    }
+    if (!w.hashes.Insert(hash)) return;
     nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied, hash});
-    made();
     rootPaths.push_back(std::move(path));
   };
   addStart(base, {});
@@ -526,6 +528,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
+      w.seen[here + j] = {};
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
@@ -588,10 +591,9 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         } else if (deeper && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!w.hashes.Insert(moved)) continue;
+          const size_t to = nodes.size() * jars;
           nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
-          made();
-          const size_t to = anchors.size();
-          anchors.resize(to + jars);
+          w.Room(nodes.size(), jars);
           std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(here), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);
         }
