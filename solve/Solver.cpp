@@ -149,6 +149,7 @@ struct CompactNode {
 struct CompactScratch {
   std::vector<uint64_t> cover, valid, drainMask, found, intake;
   std::vector<int32_t> movers;  // the jars the search moves, in list order
+  std::vector<int32_t> open;    // those of them with a draining anchor still without its candidate
   std::vector<std::vector<int32_t>> offsets;
   std::vector<int32_t> colOf, rowOf;
   std::vector<CompactNode> nodes;
@@ -504,6 +505,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   };
 
   std::vector<Candidate> list;
+  bool openStale = true;
   for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates && outstanding > 0; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
@@ -518,13 +520,23 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       if (!w.keys.Insert(key)) return;
       w.found[j] |= uint64_t{1} << cell;
       --outstanding;
+      openStale = true;
       Candidate c;
       c.Path = pathOf(index, Step{j, x, y});
       c.Piece = j;
       list.push_back(std::move(c));
     };
     const bool deeper = depth + 1 < MaxDepth;
-    for (const int32_t j : w.movers) {
+    // A configuration that makes none can only add candidates of jars with an anchor still open.
+    const bool makes = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
+    if (!makes && openStale) {
+      w.open.clear();
+      for (const int32_t j : w.movers) {
+        if (w.drainMask[j] & ~w.found[j]) w.open.push_back(j);
+      }
+      openStale = false;
+    }
+    for (const int32_t j : makes ? w.movers : w.open) {
       const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
