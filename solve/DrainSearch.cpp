@@ -1,5 +1,6 @@
 #include "solve/DrainSearch.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -163,6 +164,28 @@ class Arrangements {
   std::vector<uint32_t> slots;  // arrangement index + 1, 0 free
 };
 
+// The moves from the searched arrangement to arrangement `index` of the last layer begun, then
+// `last`: walked back a layer at a time, where some arrangement is one slide away.
+std::vector<Step> PathBack(const Arrangements& seen, const Slides& slides, const std::vector<int32_t>& layerStart,
+                           int32_t index, Step last) {
+  std::vector<Step> path{last};
+  int32_t at = index;
+  for (size_t d = layerStart.size() - 2; d-- > 0;) {
+    const uint8_t* a = seen.At(at);
+    for (int32_t before = layerStart[d]; before < layerStart[d + 1]; ++before) {
+      const uint8_t* b = seen.At(before);
+      int32_t moved = 0;
+      while (a[moved] == b[moved]) ++moved;
+      if (seen.Differs(a, b, moved, a[moved]) != 0) continue;
+      if (!(slides.Region(b, slides.Occupied(b), moved) & Bit(a[moved]))) continue;
+      path.insert(path.begin(), slides.StepTo(moved, a[moved]));
+      at = before;
+      break;
+    }
+  }
+  return path;
+}
+
 }  // namespace
 
 DrainSearch::Result DrainSearch::Run(const Round& s) const {
@@ -187,40 +210,42 @@ DrainSearch::Result DrainSearch::Run(const Round& s) const {
   Arrangements seen(movers, cells, first);
   // Breadth-first: layer d holds the arrangements d moves away, from layerStart[d] on.
   std::vector<int32_t> layerStart{0, 1};
+  // A run of arrangements is checked for a drain before any of them is expanded, so the
+  // arrangement that drains is the same first one in order, and the next layer is not built in
+  // vain up to it. The regions found by the check serve the expansion.
+  const int32_t run = std::max<int32_t>(1, MaxRunRegions / movers);
+  std::vector<uint64_t> regions;
   bool full = false;
-  for (int32_t index = 0; index < seen.Count(); ++index) {
-    if (index == layerStart.back()) layerStart.push_back(seen.Count());
-    const uint64_t occupied = slides.Occupied(seen.At(index));
-    const uint64_t hash = seen.Hash(seen.At(index));
-    for (int32_t m = 0; m < movers; ++m) {
-      const int32_t home = seen.At(index)[m];
-      const uint64_t region = slides.Region(seen.At(index), occupied, m);
-      if (const uint64_t drains = region & slides[m].Draining) {
-        result.Path.push_back(slides.StepTo(m, std::countr_zero(drains)));
-        // Walk back a layer at a time: some arrangement there is one slide away.
-        int32_t at = index;
-        for (size_t d = layerStart.size() - 2; d-- > 0;) {
-          const uint8_t* a = seen.At(at);
-          for (int32_t before = layerStart[d]; before < layerStart[d + 1]; ++before) {
-            const uint8_t* b = seen.At(before);
-            int32_t moved = 0;
-            while (a[moved] == b[moved]) ++moved;
-            if (seen.Differs(a, b, moved, a[moved]) != 0) continue;
-            if (!(slides.Region(b, slides.Occupied(b), moved) & Bit(a[moved]))) continue;
-            result.Path.insert(result.Path.begin(), slides.StepTo(moved, a[moved]));
-            at = before;
-            break;
+  for (size_t d = 0; layerStart[d] < layerStart[d + 1]; ++d) {
+    for (int32_t begin = layerStart[d], end = begin; begin < layerStart[d + 1]; begin = end) {
+      end = std::min(layerStart[d + 1], begin + run);
+      regions.resize(static_cast<size_t>(end - begin) * movers);
+      for (int32_t index = begin; index < end; ++index) {
+        const uint64_t occupied = slides.Occupied(seen.At(index));
+        uint64_t* region = regions.data() + static_cast<size_t>(index - begin) * movers;
+        for (int32_t m = 0; m < movers; ++m) {
+          region[m] = slides.Region(seen.At(index), occupied, m);
+          if (const uint64_t drains = region[m] & slides[m].Draining) {
+            result.Path = PathBack(seen, slides, layerStart, index, slides.StepTo(m, std::countr_zero(drains)));
+            result.Verdict = Outcome::Drains;
+            result.States = seen.Count();
+            return result;
           }
         }
-        result.Verdict = Outcome::Drains;
-        result.States = seen.Count();
-        return result;
       }
-      for (uint64_t rest = region & ~Bit(home); rest != 0; rest &= rest - 1) {
-        const int32_t cell = std::countr_zero(rest);
-        seen.Add(index, m, cell, seen.Moved(hash, m, home, cell), seen.Count() < MaxStates, full);
+      for (int32_t index = begin; index < end; ++index) {
+        const uint64_t hash = seen.Hash(seen.At(index));
+        const uint64_t* region = regions.data() + static_cast<size_t>(index - begin) * movers;
+        for (int32_t m = 0; m < movers; ++m) {
+          const int32_t home = seen.At(index)[m];
+          for (uint64_t rest = region[m] & ~Bit(home); rest != 0; rest &= rest - 1) {
+            const int32_t cell = std::countr_zero(rest);
+            seen.Add(index, m, cell, seen.Moved(hash, m, home, cell), seen.Count() < MaxStates, full);
+          }
+        }
       }
     }
+    layerStart.push_back(seen.Count());
   }
   result.States = seen.Count();
   result.Verdict = full ? Outcome::Unknown : Outcome::Stuck;

@@ -27,6 +27,8 @@ class DrainSearch {
   // on the game's boards, and about a second of one core.
   static constexpr int32_t DefStates = 1000000;
   static constexpr int32_t MaxCells = 64;
+  // Regions held between checking a run of arrangements and expanding it (512 KB).
+  static constexpr int32_t MaxRunRegions = 1 << 16;
 
   int32_t MaxStates = DefStates;
 

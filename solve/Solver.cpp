@@ -102,6 +102,12 @@ class FlatSet {
     if ((count + 1) * 2 > slots.size()) Grow();
     return Place(key);
   }
+  // Empty again, keeping the room it has grown to.
+  void Clear() {
+    std::fill(slots.begin(), slots.end(), 0);
+    count = 0;
+    hasZero = false;
+  }
 
  private:
   bool Place(uint64_t key) {
@@ -126,6 +132,65 @@ class FlatSet {
   std::vector<uint64_t> slots;
   size_t count = 0;
   bool hasZero = false;
+};
+
+// A configuration of the compact candidate search.
+struct CompactNode {
+  int32_t parent;  // -1 for a starting configuration
+  int32_t root;    // index into the root paths for a starting configuration
+  Step step;
+  int32_t depth;
+  uint64_t occupied;
+  uint64_t hash;
+};
+
+// The compact candidate search's buffers, one set per thread and reused: a hint runs dozens of
+// searches, and allocating and zeroing these for each one was a fair share of its time.
+struct CompactScratch {
+  std::vector<uint64_t> cover, valid, drainMask, found, intake;
+  std::vector<int32_t> movers;  // the jars the search moves, in list order
+  std::vector<int32_t> open;    // those of them with a draining anchor still without its candidate
+  std::vector<std::vector<int32_t>> offsets;
+  std::vector<int32_t> colOf, rowOf;
+  std::vector<CompactNode> nodes;
+  // Per node and jar, grown as needed and never shrunk or cleared (a search writes an entry
+  // before it reads it): the jar's anchor, the anchors it can reach, and where its visiting
+  // order starts in orders.
+  std::vector<int16_t> anchors;
+  struct Seen {
+    uint64_t region = 0;   // 0: unknown
+    int32_t orderAt = -1;  // -1: unknown
+  };
+  std::vector<Seen> seen;
+  std::vector<int8_t> orders;
+  FlatSet hashes{4096}, keys{256};
+
+  // Room in both per-node buffers for `nodes` nodes of `jars` jars.
+  void Room(size_t nodes, int32_t jars) {
+    const size_t n = nodes * static_cast<size_t>(jars);
+    if (anchors.size() < n) anchors.resize(std::max(n, anchors.size() * 2));
+    if (seen.size() < n) seen.resize(std::max(n, seen.size() * 2));
+  }
+
+  static CompactScratch& ForThisThread() {
+    thread_local CompactScratch scratch;
+    return scratch;
+  }
+
+  // The random key of every (jar, anchor) slot below `slots`; a fixed sequence, so the same
+  // board always hashes the same.
+  const uint64_t* Zobrist(size_t slots) {
+    while (zobrist.size() < slots) {
+      uint64_t z = 0x9e3779b97f4a7c15ULL * (zobrist.size() + 2);
+      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+      z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+      zobrist.push_back(z ^ (z >> 31));
+    }
+    return zobrist.data();
+  }
+
+ private:
+  std::vector<uint64_t> zobrist;
 };
 
 // Board::Hash of `b` as it would be after moving p's anchor to cell `to`, without touching b.
@@ -318,46 +383,32 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   const int32_t cols = base.Cols, rows = base.Rows, cells = cols * rows;
   const int32_t jars = static_cast<int32_t>(base.Pieces.size());
   const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
+  const size_t slots = static_cast<size_t>(jars) * cells;
+  CompactScratch& w = CompactScratch::ForThisThread();
 
   // Per jar: the cells it covers at each anchor (0 where it does not fit inside the board),
   // its cell offsets, and a random key per anchor.
-  std::vector<uint64_t> cover(static_cast<size_t>(jars) * cells, 0), valid(jars, 0), zobrist(cover.size());
-  std::vector<std::vector<int32_t>> offsets(jars);
-  uint64_t mix = 0x9e3779b97f4a7c15ULL;
+  w.cover.assign(slots, 0);
+  w.valid.assign(jars, 0);
+  const uint64_t* zobrist = w.Zobrist(slots);
+  w.offsets.resize(jars);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
-    int32_t w = 1, h = 1;
+    std::vector<int32_t>& offsets = w.offsets[j];
+    offsets.clear();
+    int32_t width = 1, height = 1;
     for (int32_t i = 0; i < p.Size(); ++i) {
-      offsets[j].push_back(p.Dx()[i] + p.Dy()[i] * cols);
-      w = std::max(w, p.Dx()[i] + 1);
-      h = std::max(h, p.Dy()[i] + 1);
+      offsets.push_back(p.Dx()[i] + p.Dy()[i] * cols);
+      width = std::max(width, p.Dx()[i] + 1);
+      height = std::max(height, p.Dy()[i] + 1);
     }
     for (int32_t a = 0; a < cells; ++a) {
-      mix += 0x9e3779b97f4a7c15ULL;
-      uint64_t z = mix;
-      z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
-      z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
-      zobrist[static_cast<size_t>(j) * cells + a] = z ^ (z >> 31);
       const int32_t x = a % cols, y = a / cols;
-      if (x + w > cols || y + h > rows) continue;
-      valid[j] |= uint64_t{1} << a;
+      if (x + width > cols || y + height > rows) continue;
+      w.valid[j] |= uint64_t{1} << a;
       uint64_t m = 0;
-      for (int32_t o : offsets[j]) m |= uint64_t{1} << (a + o);
-      cover[static_cast<size_t>(j) * cells + a] = m;
-    }
-  }
-  // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
-  // anchors where it would drain against s's sand, and the intake columns it covers there.
-  std::vector<uint8_t> movable(jars);
-  std::vector<uint64_t> drainMask(jars, 0), found(jars, 0), intake(cover.size(), 0);
-  for (int32_t j = 0; j < jars; ++j) {
-    const Piece& p = base.Pieces[j];
-    movable[j] = Movable(p);
-    if (!movable[j]) continue;
-    for (int32_t a = 0; a < cols; ++a) {
-      if (!(valid[j] & (uint64_t{1} << a))) continue;
-      intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
-      if (s.WouldDrain(p, a, 0)) drainMask[j] |= uint64_t{1} << a;
+      for (int32_t o : offsets) m |= uint64_t{1} << (a + o);
+      w.cover[static_cast<size_t>(j) * cells + a] = m;
     }
   }
   uint64_t firstCol = 0, lastCol = 0;
@@ -366,41 +417,76 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     lastCol |= uint64_t{1} << (y * cols + cols - 1);
   }
   const uint64_t notFirstCol = all & ~firstCol, notLastCol = all & ~lastCol;
-
-  struct Node {
-    int32_t parent;  // -1 for a starting configuration
-    int32_t root;    // index into rootPaths for a starting configuration
-    Step step;
-    int32_t depth;
-    uint64_t occupied;
-    uint64_t hash;
+  // The anchors reachable from the anchors in `region` through those in `fit`.
+  auto fill = [&](uint64_t region, uint64_t fit) {
+    for (uint64_t before = 0; region != before;) {
+      before = region;
+      region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
+    }
+    return region;
   };
-  std::vector<Node> nodes;
-  std::vector<int16_t> anchors;  // jars entries per node
-  std::vector<std::vector<Step>> rootPaths;
-  FlatSet hashes(4096);
-  // Nodes are queued in the order they are made: the queue is the nodes not yet taken.
-  std::vector<int32_t> colOf(cells), rowOf(cells);
+  // What no search move can shift: stones and the jars that never move.
+  uint64_t fixed = 0;
   for (int32_t i = 0; i < cells; ++i) {
-    colOf[i] = i % cols;
-    rowOf[i] = i / cols;
+    const int32_t at = base.Occ[i];
+    if (at != ::Board::Empty && (at < 0 || !Movable(base.Pieces[at]))) fixed |= uint64_t{1} << i;
   }
+  // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
+  // anchors where it would drain against s's sand and it could ever reach (with only what never
+  // moves in its way), and the intake columns it covers there. Once every such anchor has its
+  // candidate, the rest of the search cannot add one.
+  int32_t outstanding = 0;
+  w.movers.clear();
+  w.drainMask.assign(jars, 0);
+  w.found.assign(jars, 0);
+  w.intake.assign(slots, 0);
+  for (int32_t j = 0; j < jars; ++j) {
+    const Piece& p = base.Pieces[j];
+    if (!Movable(p)) continue;
+    w.movers.push_back(j);
+    for (int32_t a = 0; a < cols; ++a) {
+      if (!(w.valid[j] & (uint64_t{1} << a))) continue;
+      w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
+      if (s.WouldDrain(p, a, 0)) w.drainMask[j] |= uint64_t{1} << a;
+    }
+    if (w.drainMask[j] == 0) continue;
+    uint64_t fit = w.valid[j];
+    for (int32_t o : w.offsets[j]) fit &= ~fixed >> o;
+    w.drainMask[j] &= fill(uint64_t{1} << (p.X + p.Y * cols), fit);
+    outstanding += std::popcount(w.drainMask[j]);
+  }
+  if (outstanding == 0) return {};
 
+  // Nodes are queued in the order they are made: the queue is the nodes not yet taken.
+  std::vector<CompactNode>& nodes = w.nodes;
+  std::vector<int16_t>& anchors = w.anchors;  // jars entries per node
+  nodes.clear();
+  w.orders.clear();
+  w.hashes.Clear();
+  w.keys.Clear();
+  std::vector<std::vector<Step>> rootPaths;
+  w.colOf.resize(cells);
+  w.rowOf.resize(cells);
+  for (int32_t i = 0; i < cells; ++i) {
+    w.colOf[i] = i % cols;
+    w.rowOf[i] = i / cols;
+  }
+  const int32_t* colOf = w.colOf.data();
+  const int32_t* rowOf = w.rowOf.data();
   auto addStart = [&](const ::Board& b, std::vector<Step> path) {
     uint64_t hash = 0, occupied = 0;
     for (int32_t i = 0; i < cells; ++i) {
       if (b.Occ[i] != ::Board::Empty) occupied |= uint64_t{1} << i;
     }
+    w.Room(nodes.size() + 1, jars);
+    const size_t to = nodes.size() * jars;
     for (int32_t j = 0; j < jars; ++j) {
       const Piece& p = b.Pieces[j];
       const int32_t a = p.X + p.Y * cols;
       hash ^= zobrist[static_cast<size_t>(j) * cells + std::clamp(a, 0, cells - 1)];
-      anchors.push_back(static_cast<int16_t>(a));
+      anchors[to + j] = static_cast<int16_t>(a);
     }
-    if (!hashes.Insert(hash)) {
-      anchors.resize(anchors.size() - jars);
-      return;
-    }
+    if (!w.hashes.Insert(hash)) return;
     nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied, hash});
     rootPaths.push_back(std::move(path));
   };
@@ -419,83 +505,108 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   };
 
   std::vector<Candidate> list;
-  FlatSet keys(256);
-  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates; ++index) {
+  bool openStale = true;
+  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates && outstanding > 0; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
+    const size_t here = static_cast<size_t>(index) * jars, there = static_cast<size_t>(parent) * jars;
     // The jar moved last has the region it had in the parent configuration, whose expansion
     // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
     const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
     auto takeKey = [&](int32_t j, int32_t cell) {
       const int32_t x = colOf[cell], y = rowOf[cell];
       const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
-                           (intake[static_cast<size_t>(j) * cells + cell] << 8);
-      if (!keys.Insert(key)) return;
-      found[j] |= uint64_t{1} << cell;
+                           (w.intake[static_cast<size_t>(j) * cells + cell] << 8);
+      if (!w.keys.Insert(key)) return;
+      w.found[j] |= uint64_t{1} << cell;
+      --outstanding;
+      openStale = true;
       Candidate c;
       c.Path = pathOf(index, Step{j, x, y});
       c.Piece = j;
       list.push_back(std::move(c));
     };
-    for (int32_t j = 0; j < jars; ++j) {
-      if (!movable[j]) continue;
-      const int32_t home = anchors[static_cast<size_t>(index) * jars + j];
+    const bool deeper = depth + 1 < MaxDepth;
+    // A configuration that makes none can only add candidates of jars with an anchor still open.
+    const bool makes = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
+    if (!makes && openStale) {
+      w.open.clear();
+      for (const int32_t j : w.movers) {
+        if (w.drainMask[j] & ~w.found[j]) w.open.push_back(j);
+      }
+      openStale = false;
+    }
+    for (const int32_t j : makes ? w.movers : w.open) {
+      const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
+      w.seen[here + j] = {};
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
-      const bool grow = depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates;
-      const uint64_t pending = drainMask[j] & ~found[j] & ~homeBit;
-      if (!grow && pending == 0) continue;
+      const bool grow = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
+      const uint64_t pending = w.drainMask[j] & ~w.found[j] & ~homeBit;
       if (j == last) {
-        const int32_t back = anchors[static_cast<size_t>(parent) * jars + j];
+        w.seen[here + j].region = w.seen[there + j].region;
+        const int32_t back = anchors[there + j];
         if (pending & (uint64_t{1} << back)) takeKey(j, back);
         continue;
       }
-      const uint64_t free = ~(occupied & ~cover[row + home]) & all;
-      uint64_t fit = valid[j] | homeBit;
-      for (int32_t o : offsets[j]) fit &= free >> o;
+      if (!grow && pending == 0) continue;
+      const uint64_t free = ~(occupied & ~w.cover[row + home]) & all;
+      uint64_t fit = w.valid[j] | homeBit;
+      for (int32_t o : w.offsets[j]) fit &= free >> o;
       fit |= homeBit;
       // Not growing, only pending anchors the jar fits at can matter: most jars skip the fill.
       if (!grow && (pending & fit) == 0) continue;
-      // The cells reachable from home, as a mask.
-      uint64_t region = homeBit, before = 0;
-      while (region != before) {
-        before = region;
-        region |= (((region << 1) & notFirstCol) | ((region >> 1) & notLastCol) | (region << cols) | (region >> cols)) & fit;
-      }
-      const uint64_t draining = region & (grow ? drainMask[j] & ~homeBit : pending);
+      // The cells reachable from home, as a mask. Another jar's move seldom changes this jar's
+      // region: when the parent's region still fits, it is part of this one, and the fill
+      // starts from it.
+      const CompactScratch::Seen before = parent >= 0 ? w.seen[there + j] : CompactScratch::Seen{};
+      const uint64_t inherited = before.region;
+      const uint64_t region = fill((inherited & ~fit) == 0 ? homeBit | inherited : homeBit, fit);
+      w.seen[here + j].region = region;
+      const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
       // down, up (Board::Reachable's order), or the one draining cell that matters.
-      int32_t order[64];
+      int8_t single[2];
+      const int8_t* order = single;
       int32_t count = 1;
       if (!grow && (draining & (draining - 1)) == 0) {
-        order[count++] = std::countr_zero(draining);
+        single[count++] = static_cast<int8_t>(std::countr_zero(draining));
+      } else if (region == inherited && before.orderAt >= 0) {
+        // Same home, same region: the parent's visiting order.
+        w.seen[here + j].orderAt = before.orderAt;
+        order = w.orders.data() + before.orderAt;
+        count = std::popcount(region);
       } else {
-        order[0] = home;
+        const size_t at0 = w.orders.size();
+        w.seen[here + j].orderAt = static_cast<int32_t>(at0);
+        w.orders.push_back(static_cast<int8_t>(home));
         uint64_t open = region & ~homeBit;
-        for (int32_t head = 0; head < count && open; ++head) {
-          const int32_t at = order[head];
+        for (size_t head = at0; head < w.orders.size() && open; ++head) {
+          const int32_t at = w.orders[head];
           const uint64_t bit = uint64_t{1} << at;
-          if ((bit << 1) & notFirstCol & open) open &= ~(bit << 1), order[count++] = at + 1;
-          if ((bit >> 1) & notLastCol & open) open &= ~(bit >> 1), order[count++] = at - 1;
-          if ((bit << cols) & open) open &= ~(bit << cols), order[count++] = at + cols;
-          if ((bit >> cols) & open) open &= ~(bit >> cols), order[count++] = at - cols;
+          if ((bit << 1) & notFirstCol & open) open &= ~(bit << 1), w.orders.push_back(static_cast<int8_t>(at + 1));
+          if ((bit >> 1) & notLastCol & open) open &= ~(bit >> 1), w.orders.push_back(static_cast<int8_t>(at - 1));
+          if ((bit << cols) & open) open &= ~(bit << cols), w.orders.push_back(static_cast<int8_t>(at + cols));
+          if ((bit >> cols) & open) open &= ~(bit >> cols), w.orders.push_back(static_cast<int8_t>(at - cols));
         }
+        order = w.orders.data() + at0;
+        count = static_cast<int32_t>(w.orders.size() - at0);
       }
       for (int32_t i = 1; i < count; ++i) {
         const int32_t cell = order[i];
         if (draining & (uint64_t{1} << cell)) {
           takeKey(j, cell);
-        } else if (depth + 1 < MaxDepth && static_cast<int32_t>(nodes.size()) < MaxStates) {
+        } else if (deeper && static_cast<int32_t>(nodes.size()) < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
-          if (!hashes.Insert(moved)) continue;
-          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~cover[row + home]) | cover[row + cell], moved});
-          const size_t from = static_cast<size_t>(index) * jars, to = anchors.size();
-          anchors.resize(to + jars);
-          std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(from), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
+          if (!w.hashes.Insert(moved)) continue;
+          const size_t to = nodes.size() * jars;
+          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
+          w.Room(nodes.size(), jars);
+          std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(here), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);
         }
       }
@@ -515,13 +626,14 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
   const SandGrid& sand = s.Sand;
   const int32_t cols = s.Board.Cols;
   const int32_t strip = std::max(1, s.Strip);
-  std::vector<int32_t> counts(static_cast<size_t>(cols) * 10, 0);
+  // A full histogram per board column: the count runs over every sand cell without a branch;
+  // only colours 1..9 are read.
+  std::vector<int32_t> counts(static_cast<size_t>(cols) * 256, 0);
   for (int32_t y = 0; y < sand.H; ++y) {
     const uint8_t* line = sand.C.data() + static_cast<size_t>(y) * sand.W;
-    for (int32_t x = 0; x < sand.W; ++x) {
-      const int32_t c = line[x];
-      const int32_t col = x / strip;
-      if (c > 0 && c < 10 && col < cols) ++counts[col * 10 + c];
+    for (int32_t col = 0, x = 0; col < cols && x < sand.W; ++col) {
+      int32_t* bucket = counts.data() + static_cast<size_t>(col) * 256;
+      for (const int32_t end = std::min(sand.W, x + strip); x < end; ++x) ++bucket[line[x]];
     }
   }
   for (Candidate& c : list) {
@@ -532,7 +644,7 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
     const auto& dy = p.Dy();
     for (size_t i = 0; i < dx.size(); ++i) {
       const int32_t col = last.X + dx[i];
-      if (last.Y + dy[i] == 0 && col >= 0 && col < cols && p.Color >= 0 && p.Color < 10) e += counts[col * 10 + p.Color];
+      if (last.Y + dy[i] == 0 && col >= 0 && col < cols && p.Color > 0 && p.Color < 10) e += counts[col * 256 + p.Color];
     }
     const int32_t free = p.Cap - p.Fill;
     c.Drained = std::min(e, free);

@@ -1,4 +1,5 @@
-// Speed of the solver on the shipped levels: the hint (game settings) and the stuck check's drain
+// Speed of the solver on the shipped levels: the hint (game settings, also on a new worker thread
+// as the game runs it) and the stuck check's drain
 // search on the start position and on a mid-game position (after half of the stored solution) of
 // every level, the stuck check on every position along the stored solutions and on the dead ends
 // of random play, one macro-move Apply, and one LevelGen Make +
@@ -10,9 +11,11 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
+#include "app/BackgroundJob.h"
 #include "core/Balance.h"
 #include "core/LevelData.h"
 #include "core/Picture.h"
@@ -45,20 +48,29 @@ void Summarise(benchmark::State& state, std::vector<double> times) {
   state.counters["worst_ms"] = times.back();
 }
 
-// Runs `work` once per position (start and/or mid) and reports the spread.
-template <typename Work>
-void OverPositions(benchmark::State& state, int which, Work work) {
+// Runs `timed` (which returns its own time in milliseconds) once per position (start and/or
+// mid) and reports the spread.
+template <typename Timed>
+void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
   std::vector<double> times;
   for (auto _ : state) {
     times.clear();
     for (const Position& p : Positions()) {
       if ((which == 0 && p.mid) || (which == 1 && !p.mid)) continue;
-      const auto t0 = std::chrono::steady_clock::now();
-      work(p.round);
-      times.push_back(Ms(std::chrono::steady_clock::now() - t0));
+      times.push_back(timed(p.round));
     }
   }
   Summarise(state, times);
+}
+
+// Runs `work` once per position (start and/or mid) and reports the spread.
+template <typename Work>
+void OverPositions(benchmark::State& state, int which, Work work) {
+  OverPositionsTimed(state, which, [&](const Round& r) {
+    const auto t0 = std::chrono::steady_clock::now();
+    work(r);
+    return Ms(std::chrono::steady_clock::now() - t0);
+  });
 }
 
 void HintSearch(const Round& r) {
@@ -68,6 +80,26 @@ void HintSearch(const Round& r) {
 }
 
 void StuckCheck(const Round& r) { benchmark::DoNotOptimize(DrainSearch().Run(r)); }
+
+// The hint as the game screen runs it: the position cloned, a new detached worker thread
+// started, the search run there. Timed from the clone to the worker's end of the search; the
+// waiting thread polls the ready flag only every millisecond so it hardly takes the worker's
+// core, and the frame the game would wait for its next poll is not counted.
+double HintOnNewThread(const Round& r) {
+  const auto t0 = std::chrono::steady_clock::now();
+  BackgroundJob<std::pair<std::optional<Step>, std::chrono::steady_clock::time_point>> job;
+  job.Start(
+      [position = r.Clone()] {
+        Solver solver = HintPositions::GameHintSolver();
+        std::optional<Step> hint = solver.Hint(position);
+        return std::pair{hint, std::chrono::steady_clock::now()};
+      },
+      {});
+  std::pair<std::optional<Step>, std::chrono::steady_clock::time_point> done;
+  while (!job.Take(done)) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  benchmark::DoNotOptimize(done.first);
+  return Ms(done.second - t0);
+}
 
 // Where seeded random play by macro moves runs out of candidates of the bounded search (1500
 // states), three plays a level: the positions a bounded stuck check would call dead ends.
@@ -150,6 +182,7 @@ void BM_StuckCheckAlongSolutions(benchmark::State& state) {
 void BM_HintStart(benchmark::State& state) { OverPositions(state, 0, HintSearch); }
 void BM_HintMid(benchmark::State& state) { OverPositions(state, 1, HintSearch); }
 void BM_HintAll(benchmark::State& state) { OverPositions(state, 2, HintSearch); }
+void BM_HintAllOnNewThread(benchmark::State& state) { OverPositionsTimed(state, 2, HintOnNewThread); }
 void BM_StuckCheckAll(benchmark::State& state) { OverPositions(state, 2, StuckCheck); }
 
 void BM_ApplyFirstCandidate(benchmark::State& state) {
@@ -183,6 +216,7 @@ void BM_MakeAndEvaluate(benchmark::State& state) {
 BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintAll)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintAllOnNewThread)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAlongSolutions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckDeadEnds)->Iterations(1)->Unit(benchmark::kMillisecond);

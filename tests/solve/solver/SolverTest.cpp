@@ -4,6 +4,7 @@
 
 #include <deque>
 #include <string>
+#include <thread>
 #include <unordered_set>
 
 #include "core/Balance.h"
@@ -147,6 +148,41 @@ TEST(Solver, IntakeMaskCoversTheColumnsInRowZero) {
   EXPECT_EQ(Solver::IntakeMask(l, 2, 1), 0u);
   const Piece tall = Jar(1, 0, 0, 9, {{0, 0}, {0, 1}, {1, 1}});
   EXPECT_EQ(Solver::IntakeMask(tall, 3, -1), 0b11000u);
+}
+
+// The search keeps its buffers per thread: searches on boards of other sizes before, and other
+// threads searching at the same time, must not change a list.
+TEST(Solver, CandidatesAreTheSameWhateverRanBeforeAndOnEveryThread) {
+  const Picture picture = Picture::Synthetic(8, 7);
+  std::vector<Round> positions;
+  for (int32_t levelNo : {45, 3, 31, 12}) {
+    Round r = Round::FromLevel(Generated(levelNo, picture), picture);
+    r.Settle(Solver::SettleTicks);
+    positions.push_back(std::move(r));
+  }
+  ASSERT_NE(positions[0].Board.Rows, positions[1].Board.Rows);
+  auto describe = [](const Round& r) {
+    std::string all;
+    for (const Solver::Candidate& c : Solver().Candidates(r)) all += Text(c.Path) + ";";
+    return all;
+  };
+  std::vector<std::string> alone;
+  for (const Round& r : positions) {
+    std::string list;
+    std::thread([&] { list = describe(r); }).join();
+    alone.push_back(list);
+  }
+  std::vector<std::vector<std::string>> seen(3);
+  std::vector<std::thread> threads;
+  for (size_t t = 0; t < seen.size(); ++t) {
+    threads.emplace_back([&, t] {
+      for (size_t i = 0; i < positions.size(); ++i) seen[t].push_back(describe(positions[(i + t) % positions.size()]));
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  for (size_t t = 0; t < seen.size(); ++t) {
+    for (size_t i = 0; i < positions.size(); ++i) EXPECT_EQ(seen[t][i], alone[(i + t) % positions.size()]) << t << " " << i;
+  }
 }
 
 TEST(Solver, SearchShortcutsMatchTheBoard) {
