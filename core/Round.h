@@ -65,4 +65,13 @@ class Round {
   struct Cloning {};
   Round(Cloning, const Round& source);
   bool SweepDue(int32_t color) const;
+
+  // Per board column: the sand's Changes() when its strip last held no grain of `color` within
+  // the jar's reach. Until the sand changes, a jar of that colour docked there drains nothing,
+  // which spares a quiet tick the look at the strip.
+  struct ClearStrip {
+    uint64_t changes = ~0ULL;
+    int32_t color = -1;
+  };
+  std::vector<ClearStrip> clearStrips;
 };

@@ -45,6 +45,7 @@ void SandGrid::CopyFrom(const SandGrid& other) {
   dx1 = other.dx1;
   dy0 = other.dy0;
   dy1 = other.dy1;
+  changes = other.changes;
 }
 
 void SandGrid::Recount() {
@@ -65,6 +66,7 @@ void SandGrid::Recount() {
       if (C[x + static_cast<size_t>(y) * W] != 0) SetOccupied(x, y, true);
   grains = 0;
   for (int32_t n : counts) grains += n;
+  ++changes.n;
 }
 
 void SandGrid::SetOccupied(int32_t x, int32_t y, bool occupied) {
@@ -117,6 +119,7 @@ bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
       --grains;
       --PerColor[color];
       Mark(x, y);
+      ++changes.n;
       return true;
     }
   }
@@ -140,6 +143,7 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
   }
   grains -= n;
   PerColor[color] -= n;
+  if (n > 0) ++changes.n;
   return n;
 }
 
@@ -317,7 +321,10 @@ int32_t SandGrid::Fall() {
   dx1 = nx1;
   dy0 = ny0;
   dy1 = ny1;
-  if (moves > 0) Tick = static_cast<int32_t>(static_cast<uint32_t>(Tick) + 1u);
+  if (moves > 0) {
+    Tick = static_cast<int32_t>(static_cast<uint32_t>(Tick) + 1u);
+    ++changes.n;
+  }
   return moves;
 }
 
