@@ -78,6 +78,29 @@ int32_t Round::Step() {
   JustFilled.clear();
   Board.JustThawed.clear();
 
+  const int32_t drained = Drain();
+  const int32_t swept = Sweep();
+  const int32_t moved = Sand.Fall();
+
+  // Most ticks fill no jar: a pass without branches finds out before the one that removes.
+  bool anyFull = false;
+  for (const Piece& p : Board.Pieces) anyFull |= p.Alive & (p.Fill >= p.Cap);
+  int32_t left = 0;
+  for (size_t i = 0; anyFull && i < Board.Pieces.size(); ++i) {
+    Piece& p = Board.Pieces[i];
+    if (p.Alive && p.Fill >= p.Cap) {
+      Board.Remove(p);
+      JustFilled.push_back(p.Id);
+      ++left;
+    }
+  }
+
+  const int32_t result = drained + swept + moved + left;
+  if (result > 0) Ticks = static_cast<int32_t>(static_cast<uint32_t>(Ticks) + 1u);
+  return result;
+}
+
+int32_t Round::Drain() {
   int32_t drained = 0;
   const int32_t suction = Balance::Suction;
   for (int32_t col = 0; col < Board.Cols; ++col) {
@@ -101,26 +124,7 @@ int32_t Round::Step() {
       }
     }
   }
-
-  const int32_t swept = Sweep();
-  const int32_t moved = Sand.Fall();
-
-  // Most ticks fill no jar: a pass without branches finds out before the one that removes.
-  bool anyFull = false;
-  for (const Piece& p : Board.Pieces) anyFull |= p.Alive & (p.Fill >= p.Cap);
-  int32_t left = 0;
-  for (size_t i = 0; anyFull && i < Board.Pieces.size(); ++i) {
-    Piece& p = Board.Pieces[i];
-    if (p.Alive && p.Fill >= p.Cap) {
-      Board.Remove(p);
-      JustFilled.push_back(p.Id);
-      ++left;
-    }
-  }
-
-  const int32_t result = drained + swept + moved + left;
-  if (result > 0) Ticks = static_cast<int32_t>(static_cast<uint32_t>(Ticks) + 1u);
-  return result;
+  return drained;
 }
 
 int32_t Round::Sweep() {

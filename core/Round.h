@@ -48,6 +48,9 @@ class Round {
   // Grains left of a colour at or below which a docked jar sweeps them all:
   // max(SweepMin, initial x SweepPercent / 100).
   static int32_t SweepThreshold(int32_t initial);
+  // The phases of a tick before the fall, as Step runs them: every docked jar drains its strip,
+  // then nearly finished colours are swept. Each returns the grains it took.
+  int32_t Drain();
   int32_t Sweep();
   // Ticks until a Step returns 0, at most maxTicks times; false when every tick was busy.
   bool Settle(int32_t maxTicks);
