@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,21 @@ void BM_RoundStepQuiet(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundStepQuiet);
 
+// Plays the stored solution of every shipped level: each level's round settled, then every move
+// of its solution made and handed, unsettled, to `afterMove`, which settles it.
+void ForEachStoredSolutionMove(const std::function<void(Round&)>& afterMove) {
+  for (int level = 1; level <= Balance::Levels; ++level) {
+    const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
+    const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
+    Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
+    r.Settle(20000);
+    for (const Step& step : data.Solution) {
+      r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+      afterMove(r);
+    }
+  }
+}
+
 // Every settled position along the 50 shipped levels' stored solutions, split by whether a jar
 // is docked in the intake row (a docked jar makes the tick look at its strip).
 struct SettledPositions {
@@ -146,19 +162,12 @@ struct SettledPositions {
 const SettledPositions& StoredSolutionPositions() {
   static const SettledPositions positions = [] {
     SettledPositions out;
-    for (int level = 1; level <= Balance::Levels; ++level) {
-      const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
-      const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
-      Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
+    ForEachStoredSolutionMove([&](Round& r) {
       r.Settle(20000);
-      for (const Step& step : data.Solution) {
-        r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
-        r.Settle(20000);
-        bool docked = false;
-        for (int col = 0; col < r.Board.Cols; ++col) docked = docked || r.Board.DockedAt(col) != nullptr;
-        (docked ? out.docked : out.empty).push_back(r.Clone());
-      }
-    }
+      bool docked = false;
+      for (int col = 0; col < r.Board.Cols; ++col) docked = docked || r.Board.DockedAt(col) != nullptr;
+      (docked ? out.docked : out.empty).push_back(r.Clone());
+    });
     return out;
   }();
   return positions;
@@ -170,22 +179,15 @@ const std::vector<SandGrid>& StoredSolutionSettleFalls() {
   static const std::vector<SandGrid> grids = [] {
     std::vector<SandGrid> out;
     int64_t busy = 0;
-    for (int level = 1; level <= Balance::Levels; ++level) {
-      const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
-      const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
-      Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
-      r.Settle(20000);
-      for (const Step& step : data.Solution) {
-        r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
-        for (int tick = 0; tick < 20000; ++tick) {
-          Round beforeFall = r.Clone();
-          beforeFall.Drain();
-          beforeFall.Sweep();
-          if (!beforeFall.Sand.Quiet() && busy++ % 50 == 0) out.push_back(beforeFall.Sand);
-          if (r.Step() == 0) break;
-        }
+    ForEachStoredSolutionMove([&](Round& r) {
+      for (int tick = 0; tick < 20000; ++tick) {
+        Round beforeFall = r.Clone();
+        beforeFall.Drain();
+        beforeFall.Sweep();
+        if (!beforeFall.Sand.Quiet() && busy++ % 50 == 0) out.push_back(beforeFall.Sand);
+        if (r.Step() == 0) break;
       }
-    }
+    });
     return out;
   }();
   return grids;
