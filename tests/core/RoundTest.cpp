@@ -64,6 +64,15 @@ TEST(Round, WideJarDrainsBothStripsAtMostOneGrainPerSandColumn) {
   EXPECT_EQ(r.Ticks, 1);
 }
 
+TEST(Round, DrainAloneTakesFromTheStripsAndLeavesTheRestOfTheTick) {
+  Round r = Make(Floor(20, 20, 1), {MakePiece(1, 2, 0, 1000, {{0, 0}, {1, 0}})});
+  EXPECT_EQ(r.Drain(), 30);
+  EXPECT_EQ(r.LastDrain, (std::vector<int32_t>{0, 0, 15, 15, 0, 0}));
+  EXPECT_EQ(r.Sand.Grains(), 1800 - 30);
+  EXPECT_EQ(r.Sand.At(30, 19), 0);  // the hole has not been filled from above yet
+  EXPECT_EQ(r.Ticks, 0);
+}
+
 TEST(Round, DrainDirectionAlternatesByColumnAndTick) {
   // Small jars take three grains each, so the cells they empty show the direction.
   Round r = Make(Floor(10, 1, 1), {MakePiece(1, 0, 0, 3, {{0, 0}}), MakePiece(1, 1, 0, 3, {{0, 0}})});
