@@ -25,6 +25,7 @@ Round::Round(::Board board, SandGrid sand) : Board(std::move(board)), Sand(std::
   CheckJarColours(Board);
   Strip = Sand.W / Board.Cols;
   LastDrain.assign(Board.Cols, 0);
+  clearStrips.assign(Board.Cols, ClearStrip{});
   Initial = std::make_shared<const std::array<int32_t, 10>>(Sand.PerColor);
 }
 
@@ -52,7 +53,8 @@ Round::Round(Cloning, const Round& source)
       Strip(source.Strip),
       Ticks(source.Ticks),
       LastDrain(source.LastDrain.size(), 0),
-      Initial(source.Initial) {}
+      Initial(source.Initial),
+      clearStrips(source.clearStrips) {}
 
 Round Round::Clone() const { return Round(Cloning{}, *this); }
 
@@ -76,30 +78,16 @@ int32_t Round::Step() {
   JustFilled.clear();
   Board.JustThawed.clear();
 
-  int32_t drained = 0;
-  const int32_t suction = Balance::Suction;
-  for (int32_t col = 0; col < Board.Cols; ++col) {
-    LastDrain[col] = 0;
-    Piece* p = Board.DockedAt(col);
-    if (!p || p->Full()) continue;
-    // Most docked jars find nothing of their colour: one look at the strip spares its columns.
-    if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) continue;
-    const bool fromLeft = ((col + Ticks) & 1) == 0;
-    for (int32_t j = 0; j < Strip && p->Fill < p->Cap; ++j) {
-      const int32_t x = fromLeft ? col * Strip + j : (col + 1) * Strip - 1 - j;
-      if (Sand.TakeBottom(x, p->Color, suction)) {
-        ++p->Fill;
-        ++LastDrain[col];
-        ++drained;
-      }
-    }
-  }
-
+  const int32_t drained = Drain();
   const int32_t swept = Sweep();
   const int32_t moved = Sand.Fall();
 
+  // Most ticks fill no jar: a pass without branches finds out before the one that removes.
+  bool anyFull = false;
+  for (const Piece& p : Board.Pieces) anyFull |= p.Alive & (p.Fill >= p.Cap);
   int32_t left = 0;
-  for (Piece& p : Board.Pieces) {
+  for (size_t i = 0; anyFull && i < Board.Pieces.size(); ++i) {
+    Piece& p = Board.Pieces[i];
     if (p.Alive && p.Fill >= p.Cap) {
       Board.Remove(p);
       JustFilled.push_back(p.Id);
@@ -110,6 +98,33 @@ int32_t Round::Step() {
   const int32_t result = drained + swept + moved + left;
   if (result > 0) Ticks = static_cast<int32_t>(static_cast<uint32_t>(Ticks) + 1u);
   return result;
+}
+
+int32_t Round::Drain() {
+  int32_t drained = 0;
+  const int32_t suction = Balance::Suction;
+  for (int32_t col = 0; col < Board.Cols; ++col) {
+    LastDrain[col] = 0;
+    Piece* p = Board.DockedAt(col);
+    if (!p || p->Full()) continue;
+    ClearStrip& clear = clearStrips[col];
+    if (clear.changes == Sand.Changes() && clear.color == p->Color) continue;
+    // Most docked jars find nothing of their colour: one look at the strip spares its columns.
+    if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) {
+      clear = {Sand.Changes(), p->Color};
+      continue;
+    }
+    const bool fromLeft = ((col + Ticks) & 1) == 0;
+    for (int32_t j = 0; j < Strip && p->Fill < p->Cap; ++j) {
+      const int32_t x = fromLeft ? col * Strip + j : (col + 1) * Strip - 1 - j;
+      if (Sand.TakeBottom(x, p->Color, suction)) {
+        ++p->Fill;
+        ++LastDrain[col];
+        ++drained;
+      }
+    }
+  }
+  return drained;
 }
 
 int32_t Round::Sweep() {

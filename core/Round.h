@@ -48,6 +48,9 @@ class Round {
   // Grains left of a colour at or below which a docked jar sweeps them all:
   // max(SweepMin, initial x SweepPercent / 100).
   static int32_t SweepThreshold(int32_t initial);
+  // The phases of a tick before the fall, as Step runs them: every docked jar drains its strip,
+  // then nearly finished colours are swept. Each returns the grains it took.
+  int32_t Drain();
   int32_t Sweep();
   // Ticks until a Step returns 0, at most maxTicks times; false when every tick was busy.
   bool Settle(int32_t maxTicks);
@@ -65,4 +68,13 @@ class Round {
   struct Cloning {};
   Round(Cloning, const Round& source);
   bool SweepDue(int32_t color) const;
+
+  // Per board column: the sand's Changes() when its strip last held no grain of `color` within
+  // the jar's reach. Until the sand changes, a jar of that colour docked there drains nothing,
+  // which spares a quiet tick the look at the strip.
+  struct ClearStrip {
+    uint64_t changes = ~0ULL;
+    int32_t color = -1;
+  };
+  std::vector<ClearStrip> clearStrips;
 };

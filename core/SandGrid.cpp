@@ -45,6 +45,7 @@ void SandGrid::CopyFrom(const SandGrid& other) {
   dx1 = other.dx1;
   dy0 = other.dy0;
   dy1 = other.dy1;
+  changes = other.changes;
 }
 
 void SandGrid::Recount() {
@@ -65,6 +66,7 @@ void SandGrid::Recount() {
       if (C[x + static_cast<size_t>(y) * W] != 0) SetOccupied(x, y, true);
   grains = 0;
   for (int32_t n : counts) grains += n;
+  ++changes.n;
 }
 
 void SandGrid::SetOccupied(int32_t x, int32_t y, bool occupied) {
@@ -117,6 +119,7 @@ bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
       --grains;
       --PerColor[color];
       Mark(x, y);
+      ++changes.n;
       return true;
     }
   }
@@ -140,6 +143,7 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
   }
   grains -= n;
   PerColor[color] -= n;
+  if (n > 0) ++changes.n;
   return n;
 }
 
@@ -157,6 +161,17 @@ uint64_t Load8(const uint8_t* p) {
   std::memcpy(&word, p, sizeof word);
   return word;
 }
+
+void Store8(uint8_t* p, uint64_t word) { std::memcpy(p, &word, sizeof word); }
+
+// Byte i all ones where bit i of the index is set.
+constexpr std::array<uint64_t, 256> ByteMasks = [] {
+  std::array<uint64_t, 256> masks{};
+  for (uint32_t bits = 0; bits < 256; ++bits)
+    for (uint32_t i = 0; i < 8; ++i)
+      if (bits & (1u << i)) masks[bits] |= 0xffULL << (8 * i);
+  return masks;
+}();
 
 // Set bits of a word. Written out because without a CPU flag std::popcount is a library call,
 // while this form compiles to the instruction wherever there is one.
@@ -249,10 +264,24 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
         sliders = grains & belowBits[k] & (freeLeft | freeRight);
       }
       if (fall) {
-        for (uint64_t m = fall; m; m &= m - 1) {
-          const int32_t x = base + std::countr_zero(m);
-          below[x] = row[x];
-          row[x] = 0;
+        // Eight cells at a time where the group lies inside the row: the cells below are empty.
+        for (uint64_t m = fall; m;) {
+          const int32_t g = std::countr_zero(m) & ~7;
+          const int32_t x = base + g;
+          const uint64_t group = (m >> g) & 0xff;
+          m &= ~(0xffULL << g);
+          if (x + 8 <= w) {
+            const uint64_t mask = ByteMasks[group];
+            const uint64_t above = Load8(row + x);
+            Store8(below + x, Load8(below + x) | (above & mask));
+            Store8(row + x, above & ~mask);
+            continue;
+          }
+          for (uint64_t b = group; b; b &= b - 1) {
+            const int32_t cell = x + std::countr_zero(b);
+            below[cell] = row[cell];
+            row[cell] = 0;
+          }
         }
         belowBits[k] |= fall;
         rowBits[k] &= ~fall;
@@ -317,7 +346,10 @@ int32_t SandGrid::Fall() {
   dx1 = nx1;
   dy0 = ny0;
   dy1 = ny1;
-  if (moves > 0) Tick = static_cast<int32_t>(static_cast<uint32_t>(Tick) + 1u);
+  if (moves > 0) {
+    Tick = static_cast<int32_t>(static_cast<uint32_t>(Tick) + 1u);
+    ++changes.n;
+  }
   return moves;
 }
 

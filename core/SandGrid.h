@@ -7,7 +7,8 @@
 // grains that move from a bit per cell, 64 columns at a time. Tick and the dirty
 // rectangle are state: a copy continues exactly as its source would.
 // Grains, PerColor and the occupancy bits the fall works on agree with C after every operation;
-// whoever writes C by hand calls Recount.
+// whoever writes C by hand calls Recount. Changes() tells a caller whether the cells may differ
+// from when it last looked.
 
 #include <array>
 #include <cstdint>
@@ -38,6 +39,9 @@ class SandGrid {
   void Recount();
 
   int32_t Grains() const { return grains; }
+  // Grows with every operation that changes a cell (and with Recount, CopyFrom and assignment),
+  // so one grid never shows the same count twice with different cells.
+  uint64_t Changes() const { return changes.n; }
   int32_t At(int32_t x, int32_t y) const;
   int32_t Count(int32_t color) const;  // by a full scan
   bool Quiet() const { return dx1 < dx0; }
@@ -71,7 +75,20 @@ class SandGrid {
   int32_t RowWords() const { return (W + 63) / 64; }
   void SetOccupied(int32_t x, int32_t y, bool occupied);
 
+  // Copies keep the count; assigning moves it past both grids' counts, so a count seen on this
+  // grid before never comes back with other cells.
+  struct ChangeCount {
+    uint64_t n = 0;
+    ChangeCount() = default;
+    ChangeCount(const ChangeCount&) = default;
+    ChangeCount& operator=(const ChangeCount& other) {
+      n = (n > other.n ? n : other.n) + 1;
+      return *this;
+    }
+  };
+
   int32_t grains = 0;
+  ChangeCount changes;
   std::vector<uint64_t> occ;  // a bit per cell, RowWords() words a row: set where C is not 0
   int32_t dx0 = None, dx1 = -1, dy0 = None, dy1 = -1;
   int32_t nx0 = None, nx1 = -1, ny0 = None, ny1 = -1;

@@ -1,11 +1,12 @@
-// Speed of the puzzle model's hot paths: the sand's fall (quiet and busy), one tick and a full
-// settle of a round after a draining move on a full 90 x 90 picture, the quiet tick on every
-// settled position of the shipped levels' stored solutions, cloning a round, and the
-// reachable-set search. Busy cases restore their start state outside the timed region.
+// Speed of the puzzle model's hot paths: the sand's fall (quiet, busy, and as the settles after
+// the stored solutions' moves find it), one tick and a full settle of a round after a draining
+// move on a full 90 x 90 picture, the quiet tick on every settled position of the shipped levels'
+// stored solutions, cloning a round, and the reachable-set search. Busy cases restore their start state outside the timed region.
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -64,32 +65,51 @@ void BM_SandFallQuiet(benchmark::State& state) {
 }
 BENCHMARK(BM_SandFallQuiet);
 
-// Times falls of a grid restored from `start` each time, and reports the cost per scanned cell.
-void TimeFalls(benchmark::State& state, const SandGrid& start) {
-  SandGrid g = start.Clone();
-  int64_t cells = 0;
-  int64_t moved = 0;
+// Cells the next fall's rule scans: the dirty rectangle widened by one column each side and one
+// row on top, without the bottom row.
+int64_t ScannedCells(const SandGrid& g) {
+  const auto d = g.Dirty();
+  if (d[1] < d[0]) return 0;
+  const int64_t cols = std::min(g.W - 1, d[1] + 1) - std::max(0, d[0] - 1) + 1;
+  const int64_t rows = std::min(g.H - 2, d[3]) - std::max(0, d[2] - 1) + 1;
+  return rows > 0 ? cols * rows : 0;
+}
+
+// Times falls of grids restored from `starts` in turn, eight to a timed batch so that the clock's
+// own cost is spread over them; an iteration is one fall on average, and "cells" is the time per
+// scanned cell.
+void TimeFalls(benchmark::State& state, const std::vector<SandGrid>& starts) {
+  constexpr int Batch = 8;
+  std::vector<SandGrid> grids(Batch, starts.front());
+  size_t next = 0;
+  double cells = 0;
+  double moved = 0;
   for (auto _ : state) {
-    g.CopyFrom(start);
-    const auto d = g.Dirty();
-    const int64_t cols = std::min(g.W - 1, d[1] + 1) - std::max(0, d[0] - 1) + 1;
-    const int64_t rows = std::min(g.H - 2, d[3]) - std::max(0, d[2] - 1) + 1;
+    int64_t batchCells = 0;
+    for (SandGrid& g : grids) {
+      g.CopyFrom(starts[next]);
+      next = (next + 1) % starts.size();
+      batchCells += ScannedCells(g);
+    }
+    int64_t batchMoved = 0;
     const auto t0 = Clock::now();
-    moved += g.Fall();
+    for (SandGrid& g : grids) batchMoved += g.Fall();
     const auto t1 = Clock::now();
-    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count());
-    cells += cols * rows;
+    state.SetIterationTime(std::chrono::duration<double>(t1 - t0).count() / Batch);
+    cells += static_cast<double>(batchCells) / Batch;
+    moved += static_cast<double>(batchMoved) / Batch;
   }
-  state.counters["cells_per_fall"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kAvgIterations);
-  state.counters["moved_per_fall"] = benchmark::Counter(static_cast<double>(moved), benchmark::Counter::kAvgIterations);
-  state.counters["cells"] = benchmark::Counter(static_cast<double>(cells), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["cells_per_fall"] = benchmark::Counter(cells, benchmark::Counter::kAvgIterations);
+  state.counters["moved_per_fall"] = benchmark::Counter(moved, benchmark::Counter::kAvgIterations);
+  state.counters["cells"] = benchmark::Counter(cells, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["grids"] = static_cast<double>(starts.size());
 }
 
 // Every column collapses by one cell: all 8000 grains above the emptied bottom row move.
 void BM_SandFallBusyCollapse(benchmark::State& state) {
   Picture picture = Picture::Synthetic(8, 1);
   for (int x = 0; x < 90; ++x) picture.Cells[x + 89 * 90] = 0;
-  TimeFalls(state, SandGrid::FromPicture(picture));
+  TimeFalls(state, {SandGrid::FromPicture(picture)});
 }
 BENCHMARK(BM_SandFallBusyCollapse)->UseManualTime();
 
@@ -107,7 +127,7 @@ void BM_SandFallBusyHoles(benchmark::State& state) {
     }
     g.Fall();
   }
-  TimeFalls(state, g);
+  TimeFalls(state, {g});
 }
 BENCHMARK(BM_SandFallBusyHoles)->UseManualTime();
 
@@ -118,6 +138,21 @@ void BM_RoundStepQuiet(benchmark::State& state) {
 }
 BENCHMARK(BM_RoundStepQuiet);
 
+// Plays the stored solution of every shipped level: each level's round settled, then every move
+// of its solution made and handed, unsettled, to `afterMove`, which settles it.
+void ForEachStoredSolutionMove(const std::function<void(Round&)>& afterMove) {
+  for (int level = 1; level <= Balance::Levels; ++level) {
+    const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
+    const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
+    Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
+    r.Settle(20000);
+    for (const Step& step : data.Solution) {
+      r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
+      afterMove(r);
+    }
+  }
+}
+
 // Every settled position along the 50 shipped levels' stored solutions, split by whether a jar
 // is docked in the intake row (a docked jar makes the tick look at its strip).
 struct SettledPositions {
@@ -127,23 +162,41 @@ struct SettledPositions {
 const SettledPositions& StoredSolutionPositions() {
   static const SettledPositions positions = [] {
     SettledPositions out;
-    for (int level = 1; level <= Balance::Levels; ++level) {
-      const std::string n = (level < 10 ? "0" : "") + std::to_string(level);
-      const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + n));
-      Round r = Round::FromLevel(data, Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + n)));
+    ForEachStoredSolutionMove([&](Round& r) {
       r.Settle(20000);
-      for (const Step& step : data.Solution) {
-        r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
-        r.Settle(20000);
-        bool docked = false;
-        for (int col = 0; col < r.Board.Cols; ++col) docked = docked || r.Board.DockedAt(col) != nullptr;
-        (docked ? out.docked : out.empty).push_back(r.Clone());
-      }
-    }
+      bool docked = false;
+      for (int col = 0; col < r.Board.Cols; ++col) docked = docked || r.Board.DockedAt(col) != nullptr;
+      (docked ? out.docked : out.empty).push_back(r.Clone());
+    });
     return out;
   }();
   return positions;
 }
+
+// The sand as each fall inside the settles after every move of the stored solutions finds it
+// (after the tick's drain and sweep): every 50th of the 197 000 busy falls, all levels alike.
+const std::vector<SandGrid>& StoredSolutionSettleFalls() {
+  static const std::vector<SandGrid> grids = [] {
+    std::vector<SandGrid> out;
+    int64_t busy = 0;
+    ForEachStoredSolutionMove([&](Round& r) {
+      for (int tick = 0; tick < 20000; ++tick) {
+        Round beforeFall = r.Clone();
+        beforeFall.Drain();
+        beforeFall.Sweep();
+        if (!beforeFall.Sand.Quiet() && busy++ % 50 == 0) out.push_back(beforeFall.Sand);
+        if (r.Step() == 0) break;
+      }
+    });
+    return out;
+  }();
+  return grids;
+}
+
+void BM_SandFallBusyStoredSolutionSettles(benchmark::State& state) {
+  TimeFalls(state, StoredSolutionSettleFalls());
+}
+BENCHMARK(BM_SandFallBusyStoredSolutionSettles)->UseManualTime();
 
 // Ticks each position 256 times running before the next, so the figure is the tick's own work
 // rather than the fetch of a cold position from memory.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <thread>
 
@@ -63,6 +64,15 @@ TEST(Round, WideJarDrainsBothStripsAtMostOneGrainPerSandColumn) {
   EXPECT_EQ(r.Ticks, 1);
 }
 
+TEST(Round, DrainAloneTakesFromTheStripsAndLeavesTheRestOfTheTick) {
+  Round r = Make(Floor(20, 20, 1), {MakePiece(1, 2, 0, 1000, {{0, 0}, {1, 0}})});
+  EXPECT_EQ(r.Drain(), 30);
+  EXPECT_EQ(r.LastDrain, (std::vector<int32_t>{0, 0, 15, 15, 0, 0}));
+  EXPECT_EQ(r.Sand.Grains(), 1800 - 30);
+  EXPECT_EQ(r.Sand.At(30, 19), 0);  // the hole has not been filled from above yet
+  EXPECT_EQ(r.Ticks, 0);
+}
+
 TEST(Round, DrainDirectionAlternatesByColumnAndTick) {
   // Small jars take three grains each, so the cells they empty show the direction.
   Round r = Make(Floor(10, 1, 1), {MakePiece(1, 0, 0, 3, {{0, 0}}), MakePiece(1, 1, 0, 3, {{0, 0}})});
@@ -88,6 +98,63 @@ TEST(Round, DrainDirectionAlternatesByColumnAndTick) {
   }
   EXPECT_EQ(left, (std::vector<int>{12, 13, 14}));
   EXPECT_EQ(right, (std::vector<int>{15, 16, 17}));
+}
+
+// A quiet tick remembers that a docked jar's strip holds nothing of its colour; whatever changes
+// the sand or the jar there afterwards must make the next tick look again. Each case starts from
+// a quiet round (colour 2 under a docked jar of colour 1, a twin of it put aside) and
+// then changes it so that column 0 has sand of its jar's colour within reach.
+TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
+  const auto grainOfOneInTheTwin = [](Round& r, Round& twin) {
+    twin.Sand.C[3 + 9 * 90] = 1;
+    twin.Sand.Recount();
+    r.Sand.Recount();  // the same number of changes on both sides, so a copied count would collide
+    ASSERT_EQ(r.Step(), 0);
+  };
+  const struct {
+    const char* name;
+    std::function<void(Round&, Round&)> change;
+    int32_t drained;
+  } cases[] = {
+      {"cells written by hand and recounted",
+       [](Round& r, Round&) {
+         r.Sand.C[3 + 9 * 90] = 1;
+         r.Sand.Recount();
+       },
+       1},
+      {"rewound to a copy whose strip holds the colour",
+       [&](Round& r, Round& twin) {
+         grainOfOneInTheTwin(r, twin);
+         r.CopyFrom(twin);
+       },
+       1},
+      {"sand assigned from another grid",
+       [&](Round& r, Round& twin) {
+         grainOfOneInTheTwin(r, twin);
+         r.Sand = twin.Sand;
+       },
+       1},
+      {"a jar of the floor's colour docked instead",
+       [](Round& r, Round&) {
+         r.Board.Move(r.Board.Get(0), 0, 1);
+         r.Board.Move(r.Board.Get(1), 0, 0);
+       },
+       5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // Two rows: colour 2 under the left half, colour 1 under the right, too many of each to sweep.
+    SandGrid sand = Floor(10, 2, 2);
+    for (int x = 45; x < 90; ++x) sand.C[x + 8 * 90] = sand.C[x + 9 * 90] = 1;
+    sand.Recount();
+    Round r = Make(std::move(sand), {MakePiece(1, 0, 0, 5, {{0, 0}}), MakePiece(2, 5, 2, 5, {{0, 0}})});
+    Round twin = r.Clone();
+    ASSERT_EQ(r.Step(), 0);
+    ASSERT_EQ(r.Step(), 0);
+    c.change(r, twin);
+    EXPECT_GT(r.Step(), 0);
+    EXPECT_EQ(r.LastDrain[0], c.drained);
+  }
 }
 
 TEST(Round, SweepThresholds) {
