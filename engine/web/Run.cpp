@@ -183,6 +183,16 @@ void ListenForPastes() {
   });
 }
 
+// Keys reach SDL through the canvas, which a tap does not focus (SDL cancels the mouse's
+// default): the canvas takes the focus at the start and at every press on it.
+void KeepKeyboardFocus() {
+  EM_ASM({
+    const canvas = Module.canvas;
+    canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll: true}), true);
+    canvas.focus({preventScroll: true});
+  });
+}
+
 void TakePaste() {
   const int bytes = EM_ASM_INT({ return Module.mjPasted === undefined ? -1 : lengthBytesUTF8(Module.mjPasted) + 1; });
   if (bytes < 0) return;
@@ -292,6 +302,7 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   Input::SetClipboardSource([] { return host->pasted; });
   ListenForPastes();
+  KeepKeyboardFocus();
   FitCanvas();
   launch(options);
   state.last = emscripten_get_now();
