@@ -49,6 +49,9 @@ class Input {
   static void QueueWheel(Vector2 screen, Vector2 notches);
   static constexpr float WheelStepsPerNotch = 3;
   static void QueueText(const std::string& utf8);
+  // A paste the host saw without a key (a browser's paste event: its menu, a phone's paste):
+  // pastes the clipboard like Ctrl+V.
+  static void QueuePaste() { edits.push_back({TextEdit::Kind::Paste, {}}); }
   // The text edits since the last frame, in order (for the focused input field).
   static const std::vector<TextEdit>& TextEdits() { return frameEdits; }
 

@@ -2,7 +2,8 @@
 // canvas (opengles2 over WebGL), frames from emscripten_set_main_loop so the browser's thread
 // never blocks, mouse and touch (the first finger) as the pointer, Escape as the back key, a
 // hidden page as the pause. The data directory lives on IndexedDB (IDBFS, Environment.js): read back
-// before main runs, written out after every completed atomic save.
+// before main runs, written out after every completed atomic save. Sound starts once the player
+// has activated the page; a paste comes from the browser's paste event; a quit ends the frames.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -10,10 +11,12 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <string>
 
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/Input.h"
+#include "engine/InputField.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/Screen.h"
@@ -21,6 +24,7 @@
 #include "engine/sdl/Run.h"
 #include "engine/sdl/SdlKeys.h"
 #include "engine/sdl/SdlRenderer.h"
+#include "engine/web/UserActivation.h"
 
 namespace {
 
@@ -33,6 +37,9 @@ struct Host {
   SDL_FingerID finger = 0;
   bool fingerDown = false;
   double last = 0;
+  bool activated = false;  // the player has tapped or typed: the browser lets sound start
+  bool soundAsked = false;
+  std::string pasted;  // the text of the browser's latest paste, the clipboard as the game sees it
 };
 
 Host* host = nullptr;
@@ -160,16 +167,101 @@ void HandleEvent(const SDL_Event& e) {
   }
 }
 
+// The browser's paste (Ctrl+V, Cmd+V, its menu, a phone's paste) while a field takes text. SDL's
+// key handler cancels Ctrl+V's default, and with it the paste event: the page lets that key
+// through to the browser instead, so every paste arrives the same way, as a paste event.
+void ListenForPastes() {
+  EM_ASM({
+    window.addEventListener("keydown", (e) => {
+      if (Module.mjTakesText && (e.ctrlKey || e.metaKey) && e.key.toLowerCase() === "v") e.stopImmediatePropagation();
+    }, true);
+    document.addEventListener("paste", (e) => {
+      if (!Module.mjTakesText) return;
+      Module.mjPasted = e.clipboardData ? e.clipboardData.getData("text/plain") : "";
+      e.preventDefault();
+    });
+  });
+}
+
+// Keys reach SDL through the canvas, which a tap does not focus (SDL cancels the mouse's
+// default): the canvas takes the focus at the start and at every press on it.
+void KeepKeyboardFocus() {
+  EM_ASM({
+    const canvas = Module.canvas;
+    canvas.addEventListener("pointerdown", () => canvas.focus({preventScroll: true}), true);
+    canvas.focus({preventScroll: true});
+  });
+}
+
+void TakePaste() {
+  const int bytes = EM_ASM_INT({ return Module.mjPasted === undefined ? -1 : lengthBytesUTF8(Module.mjPasted) + 1; });
+  if (bytes < 0) return;
+  std::string text(static_cast<size_t>(bytes), '\0');
+  EM_ASM(
+      {
+        stringToUTF8(Module.mjPasted, $0, $1);
+        Module.mjPasted = undefined;
+      },
+      text.data(), bytes);
+  text.resize(static_cast<size_t>(bytes) - 1);
+  host->pasted = std::move(text);
+  Input::QueuePaste();
+}
+
+// Text input (key presses as typed text, the paste) only while a field has focus.
+void FollowFocus() {
+  const bool takesText = InputField::AnyFocused();
+  if (takesText == static_cast<bool>(SDL_IsTextInputActive())) return;
+  if (takesText) SDL_StartTextInput();
+  else SDL_StopTextInput();
+  EM_ASM({ Module.mjTakesText = $0 != 0; }, takesText);
+}
+
+// The page cannot close its own tab. The game ends as on the desktop (quit notices, the
+// preferences saved and so written to IndexedDB), its frames and sound stop, and the page says
+// it has closed, with a tap to come back; a Quit that did nothing would look broken.
+void Close() {
+  emscripten_cancel_main_loop();
+  Engine::NotifyQuit();
+  AudioDevice::Close();
+  EM_ASM({
+    const closed = document.createElement("div");
+    closed.id = "closed";
+    closed.style.cssText = "position:fixed;inset:0;display:flex;align-items:center;justify-content:center;" +
+                           "padding:24px;box-sizing:border-box;background:#14122a;color:#f1e6c8;" +
+                           "font:18px/1.4 sans-serif;text-align:center;cursor:pointer";
+    closed.textContent = "You have left the castle. Tap to come back.";
+    closed.addEventListener("click", () => location.reload());
+    document.body.appendChild(closed);
+  });
+  Log::Info("[Engine] the game has closed; the page offers to start it again");
+}
+
 void Frame() {
   SDL_Event e;
-  while (SDL_PollEvent(&e)) HandleEvent(e);
+  while (SDL_PollEvent(&e)) {
+    HandleEvent(e);
+    if (UserActivation::Activates(e)) host->activated = true;
+  }
+  // Opened before the page is activated, the browser's audio would start suspended, with a
+  // warning; until then the mixer runs on the frame clock.
+  if (host->activated && !host->soundAsked) {
+    host->soundAsked = true;
+    AudioDevice::Open();
+  }
+  TakePaste();
   FitCanvas();
   const double now = emscripten_get_now();
   const float dt = static_cast<float>((now - host->last) / 1000.0);
   host->last = now;
   Engine::Step(dt);
+  FollowFocus();
   host->renderer->Draw(Engine::LastDrawList());
   SDL_RenderPresent(host->sdl);
+  if (Application::QuitRequested()) {
+    Close();
+    return;
+  }
   if (!host->started) {
     host->started = true;  // the page takes its cover off
     EM_ASM({
@@ -208,7 +300,9 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   ReadSafeArea();
   Paths::SetPersistedHook(FlushData);
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
-  AudioDevice::Open();
+  Input::SetClipboardSource([] { return host->pasted; });
+  ListenForPastes();
+  KeepKeyboardFocus();
   FitCanvas();
   launch(options);
   state.last = emscripten_get_now();

@@ -15,3 +15,7 @@ include_directories(BEFORE SYSTEM "${MJ_WEB_DEPS}/include/SDL2" "${MJ_WEB_DEPS}/
 # Workers, which need a cross-origin isolated page (tools/web.sh sends the headers).
 add_compile_options(-pthread)
 add_link_options(-pthread)
+# The compiler leaves C++ exceptions uncatchable unless asked: a throw would end the game where
+# the desktop catches it (an unreadable save, a failed SDK call).
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

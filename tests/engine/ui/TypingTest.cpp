@@ -61,6 +61,8 @@ TEST_F(Typing, EveryEditOfAFrameCountsInOrderWithinTheLimit) {
        },
        "AC"},
       {"Ctrl+V pastes the clipboard, without its line breaks", "GIFT-", 128, "MOON\n42", Paste, "GIFT-MOON42"},
+      {"a paste the host saw without a key pastes the clipboard", "GIFT-", 128, "MOON", [] { Input::QueuePaste(); },
+       "GIFT-MOON"},
       {"V alone pastes nothing", "GIFT", 128, "MOON", [] { Headless::PressKey(Key::V); }, "GIFT"},
       {"a paste stops at the limit", "", 128, long200, Paste, std::string(128, 'K')},
       {"a full field takes a character after an erase", std::string(128, 'K'), 128, "",
