@@ -18,10 +18,7 @@ bool EnsureTtf() {
   return ok;
 }
 
-uint64_t GlyphKey(uint32_t cp, int px, int style, int dilate) {
-  return (static_cast<uint64_t>(cp) << 32) | (static_cast<uint64_t>(px & 0xFFFF) << 16) |
-         (static_cast<uint64_t>(style & 0xF) << 12) | static_cast<uint64_t>(dilate & 0xFFF);
-}
+uint64_t AdvanceKey(uint32_t cp, int style) { return (static_cast<uint64_t>(cp) << 32) | static_cast<uint64_t>(style); }
 
 int TtfStyle(int style) {
   int s = TTF_STYLE_NORMAL;
@@ -102,7 +99,8 @@ void Append(std::string& out, uint32_t cp) {
 
 Font::~Font() {
   if (!TTF_WasInit()) return;
-  for (auto& [key, f] : sized) TTF_CloseFont(f);
+  for (auto& [key, face] : faces)
+    if (face.ttf) TTF_CloseFont(face.ttf);
 }
 
 std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
@@ -118,7 +116,7 @@ std::shared_ptr<Font> Font::Load(const std::filesystem::path& file) {
   std::shared_ptr<Font> font(new Font());
   font->data.assign(bytes->begin(), bytes->end());
   font->name = file.stem().string();
-  TTF_Font* ref = font->Sized(RefSize, 0, 0);
+  TTF_Font* ref = font->Sized(RefSize, 0, 0).ttf;
   if (!ref) {
     Log::Warning("[Engine] Not a font: " + file.string());
     return nullptr;
@@ -139,25 +137,34 @@ std::shared_ptr<Font> Font::Default() {
   return font;
 }
 
-_TTF_Font* Font::Sized(int px, int style, int strokeRadius) {
-  const auto key = std::make_tuple(px, style, strokeRadius);
-  if (auto it = sized.find(key); it != sized.end()) return it->second;
-  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
-  TTF_Font* f = rw ? TTF_OpenFontRW(rw, 1, std::max(px, 1)) : nullptr;
-  if (f) {
-    TTF_SetFontStyle(f, TtfStyle(style));
-    TTF_SetFontOutline(f, strokeRadius);
-    TTF_SetFontKerning(f, 1);
+Font::Face& Font::Sized(int px, int style, int strokeRadius) {
+  const auto [it, opened] = faces.try_emplace(std::make_tuple(px, style, strokeRadius));
+  Face& face = it->second;
+  face.lastUse = ++uses;
+  if (!opened) return face;
+  if (faces.size() > MaxFaces) {
+    // The face used longest ago goes; glyphs a caller still holds stay valid.
+    const auto oldest = std::min_element(faces.begin(), faces.end(), [](const auto& a, const auto& b) {
+      return a.second.lastUse < b.second.lastUse;
+    });
+    if (oldest->second.ttf) TTF_CloseFont(oldest->second.ttf);
+    faces.erase(oldest);
   }
-  sized[key] = f;
-  return f;
+  SDL_RWops* rw = SDL_RWFromConstMem(data.data(), static_cast<int>(data.size()));
+  face.ttf = rw ? TTF_OpenFontRW(rw, 1, std::max(px, 1)) : nullptr;
+  if (face.ttf) {
+    TTF_SetFontStyle(face.ttf, TtfStyle(style));
+    TTF_SetFontOutline(face.ttf, strokeRadius);
+    TTF_SetFontKerning(face.ttf, 1);
+  }
+  return face;
 }
 
 float Font::Advance(uint32_t cp, int style) {
-  const uint64_t key = GlyphKey(cp, 0, style & FontStyle::Bold, 0);
+  const uint64_t key = AdvanceKey(cp, style & FontStyle::Bold);
   if (auto it = advances.find(key); it != advances.end()) return it->second;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
-  TTF_Font* f = Sized(RefSize, style & FontStyle::Bold, 0);
+  TTF_Font* f = Sized(RefSize, style & FontStyle::Bold, 0).ttf;
   if (f) TTF_GlyphMetrics32(f, cp, &minx, &maxx, &miny, &maxy, &adv);
   const float a = adv / static_cast<float>(RefSize);
   advances[key] = a;
@@ -165,13 +172,13 @@ float Font::Advance(uint32_t cp, int style) {
 }
 
 float Font::Kerning(uint32_t left, uint32_t right) {
-  TTF_Font* f = Sized(RefSize, 0, 0);
+  TTF_Font* f = Sized(RefSize, 0, 0).ttf;
   if (!f) return 0;
   return TTF_GetFontKerningSizeGlyphs32(f, left, right) / static_cast<float>(RefSize);
 }
 
 bool Font::HasGlyph(uint32_t cp) {
-  TTF_Font* f = Sized(RefSize, 0, 0);
+  TTF_Font* f = Sized(RefSize, 0, 0).ttf;
   return f && TTF_GlyphIsProvided32(f, cp) != 0;
 }
 
@@ -181,15 +188,18 @@ bool Font::HasCharacters(const std::string& utf8) {
   return true;
 }
 
-const Font::Glyph& Font::RenderGlyph(uint32_t cp, int px, int style, int dilate) {
+std::shared_ptr<const Font::Glyph> Font::RenderGlyph(uint32_t cp, int px, int style, int dilate) {
   px = std::clamp(px, 1, 4000);
   dilate = std::clamp(dilate, 0, 255);
-  const uint64_t key = GlyphKey(cp, px, style, dilate);
-  if (auto it = glyphs.find(key); it != glyphs.end()) return it->second;
-  Glyph& g = glyphs[key];
-  TTF_Font* plain = Sized(px, style, 0);
-  TTF_Font* ring = dilate > 0 ? Sized(px, style, dilate) : plain;
-  if (!ring || !plain || cp == ' ' || cp == '\n') return g;
+  Face& face = Sized(px, style, dilate);
+  auto& slot = face.glyphs[cp];
+  if (slot) return slot;
+  auto made = std::make_shared<Glyph>();
+  slot = made;
+  Glyph& g = *made;
+  TTF_Font* ring = face.ttf;
+  TTF_Font* plain = dilate > 0 ? Sized(px, style, 0).ttf : ring;
+  if (!ring || !plain || cp == ' ' || cp == '\n') return made;
   int minx = 0, maxx = 0, miny = 0, maxy = 0, adv = 0;
   TTF_GlyphMetrics32(plain, cp, &minx, &maxx, &miny, &maxy, &adv);
   g.alpha = Coverage(ring, cp, g.width, g.height);
@@ -208,5 +218,5 @@ const Font::Glyph& Font::RenderGlyph(uint32_t cp, int px, int style, int dilate)
   // one's starts, two radii larger; shift it back so every dilation of a glyph shares its centre.
   g.offsetX = -std::max(0, -minx) - dilate;
   g.offsetY = TTF_FontAscent(plain) + dilate;
-  return g;
+  return made;
 }

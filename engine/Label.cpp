@@ -314,7 +314,7 @@ void Label::Rasterise(const DrawContext& ctx) {
   const int shadowPx = std::max(outlinePx, facePx + static_cast<int>(std::lround(material.underlayDilate * strokeUnit * ps)));
   const Vector2 shadowOff = material.underlayOffset * (strokeUnit * ps);
 
-  struct Stamp { const Font::Glyph* g; float x, y; Color c; float lineTop, lineH; int layer; };
+  struct Stamp { std::shared_ptr<const Font::Glyph> g; float x, y; Color c; float lineTop, lineH; int layer; };
   std::vector<Stamp> stamps;
   int visible = 0;
   for (const Line& l : layout.lines) {
@@ -331,15 +331,15 @@ void Label::Rasterise(const DrawContext& ctx) {
       const float lineH = (l.ascent + l.descent) * ps;
       Color face = ch.hasColor ? Color{ch.color.r, ch.color.g, ch.color.b, ch.color.a} : Color{color.r, color.g, color.b, 1};
       if (material.underlay && material.underlayColor.a > 0) {
-        const auto& g = f.RenderGlyph(ch.cp, px, ch.style, shadowPx);
-        stamps.push_back({&g, penX + g.offsetX + shadowOff.x, baseY - g.offsetY - shadowOff.y, material.underlayColor, 0, 0, 0});
+        const auto g = f.RenderGlyph(ch.cp, px, ch.style, shadowPx);
+        stamps.push_back({g, penX + g->offsetX + shadowOff.x, baseY - g->offsetY - shadowOff.y, material.underlayColor, 0, 0, 0});
       }
       if (outlinePx > 0) {
-        const auto& g = f.RenderGlyph(ch.cp, px, ch.style, outlinePx);
-        stamps.push_back({&g, penX + g.offsetX, baseY - g.offsetY, material.outlineColor, 0, 0, 1});
+        const auto g = f.RenderGlyph(ch.cp, px, ch.style, outlinePx);
+        stamps.push_back({g, penX + g->offsetX, baseY - g->offsetY, material.outlineColor, 0, 0, 1});
       }
-      const auto& g = f.RenderGlyph(ch.cp, px, ch.style, facePx);
-      stamps.push_back({&g, penX + g.offsetX, baseY - g.offsetY, face, lineTop, lineH, 2});
+      const auto g = f.RenderGlyph(ch.cp, px, ch.style, facePx);
+      stamps.push_back({g, penX + g->offsetX, baseY - g->offsetY, face, lineTop, lineH, 2});
     }
     if (visible > maxVisibleCharacters) break;
   }

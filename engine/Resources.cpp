@@ -2,13 +2,12 @@
 
 #include <stb_image.h>
 
-#include <algorithm>
-#include <deque>
 #include <filesystem>
 #include <limits>
 #include <map>
 #include <set>
 
+#include "engine/HeldCache.h"
 #include "engine/Log.h"
 #include "engine/Paths.h"
 #include "engine/UiTemplate.h"
@@ -21,15 +20,8 @@ namespace {
 // Sprites are the large resources (a portrait decodes to 2 MB): the cache holds them only while
 // something draws them, plus the few most recently asked for, so a portrait that leaves the
 // screen and comes straight back is not decoded again. Misses are remembered for good.
-std::map<std::string, std::weak_ptr<Sprite>> sprites;
+HeldCache<std::string, Sprite> sprites(Resources::RecentSprites);
 std::set<std::string> missingSprites;
-std::deque<std::shared_ptr<Sprite>> recentSprites;
-
-void KeepRecent(const std::shared_ptr<Sprite>& sprite) {
-  std::erase(recentSprites, sprite);
-  recentSprites.push_front(sprite);
-  if (recentSprites.size() > Resources::RecentSprites) recentSprites.pop_back();
-}
 std::map<std::string, std::shared_ptr<Font>> fonts;
 std::map<std::string, std::shared_ptr<UiTemplate>> templates;
 std::map<std::string, std::shared_ptr<const AudioClip>> clips;
@@ -111,11 +103,7 @@ std::shared_ptr<Texture> Resources::LoadTexture(const std::string& path) {
 
 std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
   if (missingSprites.contains(path)) return nullptr;
-  if (auto it = sprites.find(path); it != sprites.end())
-    if (auto alive = it->second.lock()) {
-      KeepRecent(alive);
-      return alive;
-    }
+  if (auto cached = sprites.Find(path)) return cached;
   std::shared_ptr<Sprite> sprite;
   if (auto file = Locate(path, {".png", ".jpg", ".jpeg"})) {
     std::string error;
@@ -130,15 +118,11 @@ std::shared_ptr<Sprite> Resources::LoadSprite(const std::string& path) {
     missingSprites.insert(path);
     return nullptr;
   }
-  std::erase_if(sprites, [](const auto& entry) { return entry.second.expired(); });
-  sprites[path] = sprite;
-  KeepRecent(sprite);
+  sprites.Put(path, sprite);
   return sprite;
 }
 
-size_t Resources::CachedSprites() {
-  return std::count_if(sprites.begin(), sprites.end(), [](const auto& entry) { return !entry.second.expired(); });
-}
+size_t Resources::CachedSprites() { return sprites.Size(); }
 
 std::shared_ptr<Font> Resources::LoadFont(const std::string& path) {
   if (auto it = fonts.find(path); it != fonts.end()) return it->second;
@@ -180,9 +164,8 @@ std::shared_ptr<const AudioClip> Resources::LoadAudioClip(const std::string& pat
 }
 
 void Resources::ClearCache() {
-  sprites.clear();
+  sprites.Clear();
   missingSprites.clear();
-  recentSprites.clear();
   fonts.clear();
   templates.clear();
   clips.clear();

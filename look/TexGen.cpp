@@ -1,46 +1,47 @@
 #include "look/TexGen.h"
 
 #include <cstring>
-#include <unordered_map>
 
+#include "engine/HeldCache.h"
 #include "look/TexArt.h"
 
 namespace {
 
-std::unordered_map<std::string, TexGen::TexturePtr>& Cache() {
-  static std::unordered_map<std::string, TexGen::TexturePtr> cache;
+// Keys carry colours (a ribbon per speaker, a door per level), so keeping every texture ever
+// made would grow through a whole play.
+HeldCache<std::string, Texture>& Cache() {
+  static HeldCache<std::string, Texture> cache(TexGen::RecentTextures);
   return cache;
 }
-std::unordered_map<std::string, TexGen::SpritePtr>& Sprites() {
-  static std::unordered_map<std::string, TexGen::SpritePtr> sprites;
+HeldCache<std::string, Sprite>& Sprites() {
+  static HeldCache<std::string, Sprite> sprites(TexGen::RecentTextures);
   return sprites;
 }
 
 }  // namespace
 
 TexGen::TexturePtr TexGen::Make(const TexRecipe& recipe) {
-  TexturePtr& slot = Cache()[recipe.key];
-  if (slot) return slot;
+  if (auto cached = Cache().Find(recipe.key)) return cached;
   const TexImage image = TexArt::Paint(recipe);
   auto texture = Texture::Create(image.width, image.height, FilterMode::Bilinear);
   texture->name = recipe.key;
   static_assert(sizeof(Color32) == 4);
   std::memcpy(texture->Pixels().data(), image.rgba.data(), image.rgba.size());
   texture->Apply();
-  slot = texture;
-  return slot;
+  Cache().Put(recipe.key, texture);
+  return texture;
 }
 
 TexGen::SpritePtr TexGen::SpriteOf(const TexturePtr& texture, float pixelsPerUnit, float border) {
   if (!texture) return nullptr;
   const float ppu = pixelsPerUnit > 0 ? pixelsPerUnit : static_cast<float>(texture->Width());
   std::string key = std::to_string(texture->Id()) + ":" + std::to_string(ppu);
-  SpritePtr& slot = Sprites()[key];
-  if (slot) return slot;
+  if (auto cached = Sprites().Find(key)) return cached;
   const Rect whole{0, 0, static_cast<float>(texture->Width()), static_cast<float>(texture->Height())};
-  slot = Sprite::Create(texture, whole, {0.5f, 0.5f}, ppu, border, border, border, border);
-  slot->name = texture->name;
-  return slot;
+  auto sprite = Sprite::Create(texture, whole, {0.5f, 0.5f}, ppu, border, border, border, border);
+  sprite->name = texture->name;
+  Sprites().Put(key, sprite);
+  return sprite;
 }
 
 TexGen::SpritePtr TexGen::SpriteFor(const TexRecipe& recipe) {
@@ -63,10 +64,10 @@ TexGen::SpritePtr TexGen::DoorArch(Color wood, Color frame) { return SpriteFor(T
 TexGen::TexturePtr TexGen::IconTex(std::string_view name) { return Make(TexArt::Icon(name)); }
 TexGen::SpritePtr TexGen::Icon(std::string_view name) { return SpriteFor(TexArt::Icon(name)); }
 
-size_t TexGen::TextureCount() { return Cache().size(); }
-size_t TexGen::SpriteCount() { return Sprites().size(); }
+size_t TexGen::TextureCount() { return Cache().Size(); }
+size_t TexGen::SpriteCount() { return Sprites().Size(); }
 
 void TexGen::Reset() {
-  Cache().clear();
-  Sprites().clear();
+  Cache().Clear();
+  Sprites().Clear();
 }

@@ -1,8 +1,9 @@
 #pragma once
 // The game's generated interface art as engine textures and sprites: rounded panels, frames,
-// discs, gradients, ribbon ends, door arches and the 32 named icons (pixels from TexArt). Each
-// texture is made once per key and each sprite once per texture and pixels-per-unit; both are
-// kept for the life of the process, so every user of a key shares one texture. Main thread only.
+// discs, gradients, ribbon ends, door arches and the 32 named icons (pixels from TexArt). A
+// texture is made once per key and a sprite once per texture and pixels-per-unit, and kept while
+// anything holds it and while it is among the RecentTextures last asked for: every user of a key
+// shares one texture, and one nobody uses is painted again when next asked for. Main thread only.
 
 #include <memory>
 #include <string>
@@ -18,6 +19,8 @@ class TexGen {
   using TexturePtr = std::shared_ptr<Texture>;
   using SpritePtr = std::shared_ptr<Sprite>;
 
+  static constexpr size_t RecentTextures = 48;
+
   // The cached or a new sprite over the whole texture, pivot at the centre, nine-slice `border`
   // texels on every side. A pixels-per-unit of 0 or less means the texture's width. Cached by
   // texture and pixels-per-unit: the first border asked for sticks.
@@ -30,7 +33,7 @@ class TexGen {
   static SpritePtr Disc();
   static SpritePtr Confetti();
   static SpritePtr RoundGradient(Color top, Color bottom);
-  // The first texture made under `key` is reused for that key, whatever colours come later.
+  // The texture cached under `key` is reused for that key, whatever colours come later.
   static SpritePtr Gradient(std::string_view key, Color top, Color bottom);
   static SpritePtr RibbonEnd(Color fill, Color outline);
   static SpritePtr RibbonFold(Color fill, Color outline);
@@ -39,7 +42,7 @@ class TexGen {
   static TexturePtr IconTex(std::string_view name);
   static SpritePtr Icon(std::string_view name);
 
-  // Textures and sprites made so far.
+  // Textures and sprites still cached (in use or recent).
   static size_t TextureCount();
   static size_t SpriteCount();
   // Forgets every texture and sprite (tests).

@@ -131,7 +131,8 @@ TEST(FontGlyph, DilatedGlyphIsTheFilledShapeGrownAllRound) {
   auto font = Font::Load(Paths::ResourcesRoot() / "Fonts" / "Lilita One SDF.ttf");
   ASSERT_NE(font, nullptr);
   for (uint32_t cp : {U'I', U'O'}) {
-    const Font::Glyph& plain = font->RenderGlyph(cp, 120, FontStyle::Normal, 0);
+    const auto plainMask = font->RenderGlyph(cp, 120, FontStyle::Normal, 0);
+    const Font::Glyph& plain = *plainMask;
     ASSERT_GT(plain.width, 0);
     const int mid = plain.height / 2 + 8;  // through the stems, below the middle of the x-height
     auto leftmost = [](const Font::Glyph& g, int row) {
@@ -140,7 +141,8 @@ TEST(FontGlyph, DilatedGlyphIsTheFilledShapeGrownAllRound) {
       return -1;
     };
     for (int r : {3, 10}) {
-      const Font::Glyph& grown = font->RenderGlyph(cp, 120, FontStyle::Normal, r);
+      const auto grownMask = font->RenderGlyph(cp, 120, FontStyle::Normal, r);
+      const Font::Glyph& grown = *grownMask;
       EXPECT_EQ(grown.width, plain.width + 2 * r);
       EXPECT_EQ(grown.height, plain.height + 2 * r);
       EXPECT_EQ(grown.offsetX, plain.offsetX - r);
@@ -155,10 +157,31 @@ TEST(FontGlyph, DilatedGlyphIsTheFilledShapeGrownAllRound) {
       EXPECT_NEAR(leftmost(grown, mid + r), leftmost(plain, mid), 1) << char(cp) << " grown by " << r;
     }
     if (cp == U'O') {  // the counter shrinks but stays open
-      const Font::Glyph& grown = font->RenderGlyph(cp, 120, FontStyle::Normal, 3);
+      const auto grownMask = font->RenderGlyph(cp, 120, FontStyle::Normal, 3);
+      const Font::Glyph& grown = *grownMask;
       EXPECT_EQ(grown.alpha[static_cast<size_t>(grown.height / 2 + 8) * grown.width + grown.width / 2], 0);
     }
   }
+}
+
+// Auto-sized texts ask for ever new pixel sizes through a play: the font keeps only the faces
+// last used, and a mask a caller still holds outlives its face.
+TEST(FontGlyph, FacesStayBoundedAndHeldMasksOutliveTheirFace) {
+  ASSERT_TRUE(FontInstalled("Lilita One SDF"));
+  auto font = Font::Load(Paths::ResourcesRoot() / "Fonts" / "Lilita One SDF.ttf");
+  ASSERT_NE(font, nullptr);
+  const auto first = font->RenderGlyph(U'A', 20, FontStyle::Normal, 2);
+  ASSERT_GT(first->width, 0);
+  const std::vector<uint8_t> firstAlpha = first->alpha;
+  for (int px = 21; px < 21 + 3 * static_cast<int>(Font::MaxFaces); ++px) {
+    ASSERT_GT(font->RenderGlyph(U'A', px, FontStyle::Normal, 2)->width, 0) << px;
+    ASSERT_LE(font->OpenFaces(), Font::MaxFaces) << px;
+  }
+  EXPECT_EQ(first->alpha, firstAlpha) << "the held mask is intact";
+  const auto again = font->RenderGlyph(U'A', 20, FontStyle::Normal, 2);
+  EXPECT_NE(again, first) << "its face was let go and is opened again";
+  EXPECT_EQ(again->alpha, firstAlpha) << "with the same pixels";
+  EXPECT_EQ(font->RenderGlyph(U'A', 20, FontStyle::Normal, 2), again) << "cached while its face is open";
 }
 
 }  // namespace

@@ -69,4 +69,19 @@ TEST_F(TexGenTest, UnknownIconsAreDiscs) {
   EXPECT_EQ(other->GetPixel(10, 64).a, 0);
 }
 
+// A ribbon per speaker and a door per level: the colour-keyed textures of a whole play must not
+// all stay. The ones in use stay the same objects; the rest go after the recent few.
+TEST_F(TexGenTest, TexturesNobodyUsesGoAfterTheRecentOnes) {
+  const auto held = TexGen::RibbonEnd(Theme::RubySet.Dark, Theme::Outline);
+  std::weak_ptr<Sprite> dropped = TexGen::RibbonEnd(Theme::Gold, Theme::Outline);
+  for (int i = 0; i < static_cast<int>(2 * TexGen::RecentTextures); ++i) {
+    const Color colour = Theme::FromHsv(i / (2.f * TexGen::RecentTextures), 0.45f, 0.42f);
+    ASSERT_NE(TexGen::DoorArch(colour, Theme::Outline), nullptr);
+    ASSERT_LE(TexGen::TextureCount(), TexGen::RecentTextures + 1) << i;
+    ASSERT_LE(TexGen::SpriteCount(), TexGen::RecentTextures + 1) << i;
+  }
+  EXPECT_TRUE(dropped.expired()) << "an old texture nobody draws is released";
+  EXPECT_EQ(TexGen::RibbonEnd(Theme::RubySet.Dark, Theme::Outline), held) << "one in use is never painted again";
+}
+
 }  // namespace
