@@ -77,6 +77,7 @@ function installProbe() {
       copy.width = w;
       copy.height = h;
       const g = copy.getContext("2d", { willReadFrequently: true });
+      g.imageSmoothingEnabled = false;
       g.drawImage(canvas, (r.x - box.left) * kx, (r.y - box.top) * ky, r.w * kx, r.h * ky, 0, 0, w, h);
       resolve(read(g));
     }));
@@ -89,8 +90,8 @@ function installProbe() {
       points.map(([x, y]) => Array.from(g.getImageData(Math.round((x - box.left) * canvas.width / box.width),
                                                        Math.round((y - box.top) * canvas.height / box.height), 1, 1).data)));
   };
-  // A small picture of region r, to compare with another.
-  window.mjRegion = (r) => copyOf(r, 48, 48, (g) => Array.from(g.getImageData(0, 0, 48, 48).data).join());
+  // Region r sampled at n x n points (rgba), to compare with another.
+  window.mjRegion = (r, n) => copyOf(r, n, n, (g) => g.getImageData(0, 0, n, n).data);
 }
 
 // A page at `viewport` whose console errors, page errors and messages are gathered.

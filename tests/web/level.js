@@ -53,15 +53,29 @@ async function drag(page, from, to) {
   await h.frames(page);
 }
 
-// At rest: no grain in flight, and the jars and the sand unchanged over ten frames.
+// At rest: no grain in flight, the jars still, and no grain of the sand moved over four frames,
+// twice running. The sand is sampled once a grain (90 x 90); a drifting mote's faint glow is
+// not a grain moving, a grain is a strong change.
 function atRest(page, jars) {
   return h.until(page, "the sand coming to rest", async (q) => {
     const still = () => !window.mjNodeRect(q.grain) && window.mjNodeRect(q.sand);
     const jars = () => JSON.stringify(q.jars.map((j) => window.mjNodeRect(j)));
+    const picture = () => window.mjRegion(window.mjNodeRect(q.sand), 90);
+    const moved = (a, b) => {
+      for (let i = 0; i < a.length; i += 4)
+        if (Math.max(Math.abs(a[i] - b[i]), Math.abs(a[i + 1] - b[i + 1]), Math.abs(a[i + 2] - b[i + 2])) > 48) return true;
+      return false;
+    };
     if (!still()) return false;
-    const before = [jars(), await window.mjRegion(window.mjNodeRect(q.sand))];
-    await new Promise((r) => { let n = 10; const f = () => (--n ? requestAnimationFrame(f) : r()); requestAnimationFrame(f); });
-    return still() && before[0] === jars() && before[1] === await window.mjRegion(window.mjNodeRect(q.sand));
+    const placed = jars();
+    let last = await picture();
+    for (let round = 0; round < 2; round++) {
+      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+      const now = await picture();
+      if (!still() || placed !== jars() || moved(last, now)) return false;
+      last = now;
+    }
+    return true;
   }, { grain: h.Screens + "Game//Grain", sand: h.Screens + "Game//Sand", jars: jars.map((_, i) => h.Screens + "Game//Piece" + i) });
 }
 

@@ -38,9 +38,10 @@ h.run("web phone", async (browser, url) => {
   ]);
   await playSolution(page, 1);
 
-  const next = await h.steadyNode(page, h.Screens + "Reward//Next", "the reward of level 1");
+  const title = await h.steadyNode(page, h.Screens + "Reward//Title", "the reward of level 1");
   await h.screenshot(page, "phone_reward_1");
-  await h.expectPixels(page, "reward", [[[next.x + next.w * 0.12, next.y + next.h / 2], h.green, "the Next button's green"]]);
+  await h.expectPixels(page, "reward", [[[title.x + title.w * 0.2, title.y + title.h / 2], ([r, g, b]) => r > 150 && r > g + 60 && r > b + 60,
+                                         "the title ribbon's red"]]);
   h.noErrors(page, "after level 1");
 
   const won = await h.until(page, "the win's save", async (file) => {
