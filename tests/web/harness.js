@@ -113,12 +113,12 @@ function noErrors(page, when) {
 }
 
 // Waits until fn(arg) is truthy in the page; fails saying `what` did not happen.
-async function until(page, what, fn, arg) {
+async function until(page, what, fn, arg, deadline = Deadline) {
   try {
-    return await (await page.waitForFunction(fn, { timeout: Deadline, polling: 100 }, arg)).jsonValue();
+    return await (await page.waitForFunction(fn, { timeout: deadline, polling: 100 }, arg)).jsonValue();
   } catch (e) {
     if (e.name !== "TimeoutError") throw e;
-    fail(what + " did not happen within " + Deadline / 1000 + " s" +
+    fail(what + " did not happen within " + deadline / 1000 + " s" +
          (page.mj.errors.length ? "; the page reported: " + page.mj.errors.join(" | ") : ""));
   }
 }

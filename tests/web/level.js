@@ -76,7 +76,8 @@ function atRest(page, jars) {
       last = now;
     }
     return true;
-  }, { grain: h.Screens + "Game//Grain", sand: h.Screens + "Game//Sand", jars: jars.map((_, i) => h.Screens + "Game//Piece" + i) });
+  }, { grain: h.Screens + "Game//Grain", sand: h.Screens + "Game//Sand", jars: jars.map((_, i) => h.Screens + "Game//Piece" + i) },
+  5 * h.Deadline);  // on two cores a phone's frames are few, and the sand's ticks per frame capped
 }
 
 // Taps through the story until the game board is up, answering any choice with its first option.

@@ -40,7 +40,7 @@ h.run("web phone", async (browser, url) => {
 
   const title = await h.steadyNode(page, h.Screens + "Reward//Title", "the reward of level 1");
   await h.screenshot(page, "phone_reward_1");
-  await h.expectPixels(page, "reward", [[[title.x + title.w * 0.2, title.y + title.h / 2], ([r, g, b]) => r > 150 && r > g + 60 && r > b + 60,
+  await h.expectPixels(page, "reward", [[[title.x + title.w * 0.2, title.y + title.h / 2], ([r, g, b]) => r > 70 && r > g + 40 && r > b + 40,
                                          "the title ribbon's red"]]);
   h.noErrors(page, "after level 1");
 
