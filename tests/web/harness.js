@@ -125,14 +125,14 @@ async function until(page, what, fn, arg, deadline = Deadline) {
 
 const nodeRect = (page, query) => page.evaluate((q) => window.mjNodeRect(q), query);
 
-// The node's rectangle once it is active and has stopped moving (its entrance played).
+// The node's rectangle once it is active and has stopped moving (its entrance played): within a
+// pixel of where it was a poll before, as a button that breathes stays.
 function steadyNode(page, query, what) {
   return until(page, what, (q) => {
     const r = window.mjNodeRect(q);
-    const key = r && JSON.stringify(r);
-    const steady = key && window.mjLastRect === key;
-    window.mjLastRect = key;
-    return steady && r;
+    const last = window.mjLastRect;
+    window.mjLastRect = r;
+    return r && last && ["x", "y", "w", "h"].every((k) => Math.abs(r[k] - last[k]) < 1) && r;
   }, query);
 }
 
