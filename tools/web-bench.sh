@@ -10,6 +10,9 @@ cd "$root"
 cores=${MJ_CORES:-4-14}
 jobs=${MJ_JOBS:-5}
 pin() { taskset -c "$cores" "$@"; }
+. "$root/tools/apt.sh"
+. "$root/tools/web-client.sh"
+install_web_client web-bench
 
 pin "$root/tools/web.sh" --out "$root/build-web/site" >/dev/null
 export NODE_PATH=/usr/share/nodejs
@@ -18,13 +21,6 @@ site="$root/build-web/site"
 cp "$root"/build-web/game/bench_web_hint.{js,wasm,data,worker.js} "$root/bench/web/hint.html" "$site"/
 cmake --preset default >/dev/null
 pin cmake --build --preset default -j "$jobs" --target bench_solve >/dev/null
-
-client="$root/build-web/webtest"
-mkdir -p "$client"
-if ! cmp -s "$root/tests/web/package.json" "$client/package.json"; then
-  cp "$root/tests/web/package.json" "$client/package.json"
-  (cd "$client" && npm install --silent --no-audit --no-fund >/dev/null)
-fi
 
 echo "== files of a first load, gzip-compressed (target under 15 MB in all)"
 python3 - "$site" <<'PY'
@@ -59,7 +55,7 @@ sleep 0.5
 # The native hint on either side of the browser's run, on the same cores in the same minutes.
 before=$(native)
 echo "== in headless chromium"
-browser=$(NODE_PATH="$client/node_modules" pin node "$root/bench/web/figures.js" "http://127.0.0.1:$port/")
+browser=$(NODE_PATH="$web_client/node_modules" pin node "$root/bench/web/figures.js" "http://127.0.0.1:$port/")
 echo "$browser"
 after=$(native)
 python3 - "$before" "$after" "$browser" <<'PY'
