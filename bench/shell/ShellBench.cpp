@@ -3,7 +3,10 @@
 //                         shows in that frame); target under 1 s
 //   BM_GameFrameInWindow  one frame of a level being played (ticks, views, layout, draw list,
 //                         opengl draw and present) in a 540 x 960 window; median and 99th
-//                         percentile as counters. Needs a display (Xvfb :77 & DISPLAY=:77)
+//                         percentile as counters, with the moves made and the frames that
+//                         found the board quiet (level 1's jars hold up to 2528 grains, so
+//                         its frames drain and fall between few moves). Needs a display
+//                         (Xvfb :77 & DISPLAY=:77)
 //   BM_AutoplayPeakMemory `moonlit-jars --autoplay --autoplay-until N --headless` from boot until
 //                         level N is won (50: to the epilogue), its peak resident memory, for N
 //                         10, 25 and 50: it stays flat once the first levels are played
@@ -153,19 +156,26 @@ class Player {
       since = 0;
       return;
     }
-    if ((g->IdleFor() > 0.05f || ++since >= MovePace) && g->BotMove(g->Data.Solution[move])) {
+    const bool quiet = g->IdleFor() > QuietFor;
+    quietFrames += quiet;
+    if ((quiet || ++since >= MovePace) && g->BotMove(g->Data.Solution[move])) {
       ++move;
       ++made;
       since = 0;
     }
   }
   int Made() const { return made; }
+  // Frames that found the sand still and no jar gliding: the ones that time no play.
+  int QuietFrames() const { return quietFrames; }
 
  private:
   static constexpr int MovePace = 20;  // frames
+  // A tick comes every 1.2 frames at 60 frames a second, so a shorter stillness is no pause.
+  static constexpr float QuietFor = 0.05f;
   int level;
   size_t move = 0;
   int made = 0;
+  int quietFrames = 0;
   int since = 0;
 };
 
@@ -224,6 +234,7 @@ void BM_GameFrameInWindow(benchmark::State& state) {
       state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
     }
     state.counters["moves"] = player.Made();
+    state.counters["quiet_frames"] = player.QuietFrames();
     state.SetLabel(std::string(info.name) + " " + std::to_string(pw) + "x" + std::to_string(ph));
     Engine::NotifyQuit();
     Engine::Reset();
