@@ -1,9 +1,10 @@
 // The game's main loop in a browser, behind the desktop's Run.h: one SDL window on the page's
 // canvas (opengles2 over WebGL), frames from emscripten_set_main_loop so the browser's thread
 // never blocks, mouse and touch (the first finger) as the pointer, Escape as the back key, a
-// hidden page as the pause. The data directory lives on IndexedDB (IDBFS, Environment.js): read back
-// before main runs, written out after every completed atomic save. Sound starts once the player
-// has activated the page; a paste comes from the browser's paste event; a quit ends the frames.
+// hidden page as the pause, a tap on a text field a phone's keyboard. The data directory lives
+// on IndexedDB (IDBFS, Environment.js): read back before main runs, written out after every
+// completed atomic save. Sound starts once the player has activated the page; a paste comes
+// from the browser's paste event; a quit ends the frames.
 #include <SDL.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
@@ -193,19 +194,98 @@ void KeepKeyboardFocus() {
   });
 }
 
-void TakePaste() {
-  const int bytes = EM_ASM_INT({ return Module.mjPasted === undefined ? -1 : lengthBytesUTF8(Module.mjPasted) + 1; });
-  if (bytes < 0) return;
-  std::string text(static_cast<size_t>(bytes), '\0');
+// Moves the text the page left in Module[name] into the game and clears it; false when none.
+bool TakePageText(const char* name, std::string& text) {
+  const int bytes = EM_ASM_INT(
+      {
+        const v = Module[UTF8ToString($0)];
+        return v === undefined || v === "" ? -1 : lengthBytesUTF8(v) + 1;
+      },
+      name);
+  if (bytes < 0) return false;
+  text.assign(static_cast<size_t>(bytes), '\0');
   EM_ASM(
       {
-        stringToUTF8(Module.mjPasted, $0, $1);
-        Module.mjPasted = undefined;
+        const key = UTF8ToString($0);
+        stringToUTF8(Module[key], $1, $2);
+        Module[key] = undefined;
       },
-      text.data(), bytes);
+      name, text.data(), bytes);
   text.resize(static_cast<size_t>(bytes) - 1);
+  return true;
+}
+
+void TakePaste() {
+  std::string text;
+  if (!TakePageText("mjPasted", text)) return;
   host->pasted = std::move(text);
   Input::QueuePaste();
+}
+
+// A phone shows its keyboard only for a focused text element, and only when a tap focused it:
+// at the end of a tap that left a game field taking text, a hidden input takes the focus. What
+// is typed there arrives as typed text, with "\b" for Backspace, "\r" for Return and "\x1b"
+// for Escape. The input holds one space ahead of the caret, so a Backspace always has something
+// to delete; a word still being composed arrives when it is done.
+void ListenForTouchTyping() {
+  EM_ASM({
+    const input = Module.mjKeyboard = document.createElement("input");
+    input.id = "keyboard";
+    input.setAttribute("autocomplete", "off");
+    input.setAttribute("autocorrect", "off");
+    input.setAttribute("autocapitalize", "off");
+    input.spellcheck = false;
+    // 16 px: a smaller focused input makes a phone zoom the page.
+    input.style.cssText = "position:fixed;left:0;bottom:0;width:1px;height:1px;opacity:0;border:0;padding:0;" +
+                          "font-size:16px;pointer-events:none";
+    document.body.appendChild(input);
+    // Written as char codes: the compiler keeps this script in a form where escapes do not survive.
+    const backspace = String.fromCharCode(8);
+    const enter = String.fromCharCode(13);
+    const escape = String.fromCharCode(27);
+    const type = (keys) => { Module.mjTyped = (Module.mjTyped || "") + keys; };
+    const reset = () => {
+      input.value = " ";
+      input.setSelectionRange(1, 1);
+    };
+    const take = () => {
+      const v = input.value;
+      type(v === "" ? backspace : v[0] === " " ? v.slice(1) : v);
+      reset();
+    };
+    input.addEventListener("input", (e) => { if (!e.isComposing) take(); });
+    input.addEventListener("compositionend", take);
+    input.addEventListener("keydown", (e) => {
+      if (e.key === "Enter") type(enter);
+      else if (e.key === "Escape") type(escape);
+      else return;
+      e.preventDefault();
+    });
+    Module.canvas.addEventListener("touchend", () => {
+      if (!Module.mjTakesText || document.activeElement === input) return;
+      reset();
+      input.focus({preventScroll: true});
+    });
+  });
+}
+
+void TakeTyping() {
+  std::string typed;
+  if (!TakePageText("mjTyped", typed)) return;
+  const auto press = [](Key key) {
+    Input::FeedKey(key, true);
+    Input::FeedKey(key, false);
+  };
+  size_t run = 0;
+  for (size_t i = 0; i <= typed.size(); ++i) {
+    const char c = i < typed.size() ? typed[i] : '\0';
+    if (c != '\0' && c != '\b' && c != '\r' && c != '\x1b') continue;
+    Input::QueueText(typed.substr(run, i - run));
+    run = i + 1;
+    if (c == '\b') press(Key::Backspace);
+    if (c == '\r') press(Key::Return);
+    if (c == '\x1b') press(Key::Escape);
+  }
 }
 
 // Text input (key presses as typed text, the paste) only while a field has focus.
@@ -214,7 +294,13 @@ void FollowFocus() {
   if (takesText == static_cast<bool>(SDL_IsTextInputActive())) return;
   if (takesText) SDL_StartTextInput();
   else SDL_StopTextInput();
-  EM_ASM({ Module.mjTakesText = $0 != 0; }, takesText);
+  EM_ASM(
+      {
+        Module.mjTakesText = $0 != 0;
+        // The field has let go: the phone's keyboard goes, and keys come to the canvas again.
+        if (!Module.mjTakesText && document.activeElement === Module.mjKeyboard) Module.canvas.focus({preventScroll: true});
+      },
+      takesText);
 }
 
 // The page cannot close its own tab. The game ends as on the desktop (quit notices, the
@@ -250,6 +336,7 @@ void Frame() {
     AudioDevice::Open();
   }
   TakePaste();
+  TakeTyping();
   FitCanvas();
   const double now = emscripten_get_now();
   const float dt = static_cast<float>((now - host->last) / 1000.0);
@@ -302,6 +389,7 @@ int Run(const LaunchOptions& options, const std::function<void(const LaunchOptio
   emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, OnVisibility);
   Input::SetClipboardSource([] { return host->pasted; });
   ListenForPastes();
+  ListenForTouchTyping();
   KeepKeyboardFocus();
   FitCanvas();
   launch(options);

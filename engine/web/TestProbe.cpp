@@ -1,12 +1,14 @@
-// Where a node is on the page, for browser tests that touch the game as a player does: the page
-// writes a query into the probe's buffer and reads the node's rectangle back, in canvas pixels
-// (origin bottom-left, y up, as the engine's world). Read-only: it never changes the scene.
+// Where a node is on the page and what its label says, for browser tests that touch the game as
+// a player does: the page writes a query into the probe's buffer and reads the node's rectangle
+// back, in canvas pixels (origin bottom-left, y up, as the engine's world), or its text.
+// Read-only: it never changes the scene.
 #include <emscripten.h>
 
 #include <algorithm>
 #include <string_view>
 
 #include "engine/Engine.h"
+#include "engine/Label.h"
 #include "engine/Node.h"
 
 namespace {
@@ -36,6 +38,19 @@ extern "C" {
 
 EMSCRIPTEN_KEEPALIVE char* mj_probe_query() { return query; }
 EMSCRIPTEN_KEEPALIVE float* mj_probe_rect() { return rect; }
+
+// 1 with the text of the label on the active node the query names in the query buffer (cut to
+// fit), else 0.
+EMSCRIPTEN_KEEPALIVE int mj_probe_text() {
+  query[sizeof query - 1] = '\0';
+  Node* n = Resolve(query);
+  const Label* label = n && n->ActiveInHierarchy() ? n->GetComponent<Label>() : nullptr;
+  if (!label) return 0;
+  const size_t length = std::min(label->text.size(), sizeof query - 1);
+  std::copy_n(label->text.data(), length, query);
+  query[length] = '\0';
+  return 1;
+}
 
 // 1 with the rectangle of the active node the query names in mj_probe_rect, else 0.
 EMSCRIPTEN_KEEPALIVE int mj_probe_find() {

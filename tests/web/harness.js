@@ -1,8 +1,8 @@
 // What the browser tests share: the served site (tools/web-serve.py on a free port of
 // 127.0.0.1), Debian's headless chromium through the pinned DevTools client, the page's console
-// gathered, the node probe the web build exports (where a node is on the page, in CSS pixels),
-// touches and clicks, canvas pixels, and waits on conditions with generous deadlines (never on
-// time alone). Each test script calls run(name, body) once.
+// gathered, the node probe the web build exports (where a node is on the page, in CSS pixels,
+// and what its label says), touches and clicks, canvas pixels, and waits on conditions with
+// generous deadlines (never on time alone). Each test script calls run(name, body) once.
 const { spawn } = require("child_process");
 const fs = require("fs");
 const path = require("path");
@@ -51,14 +51,26 @@ async function launch() {
 // In the page: the probe's answer for a node query in CSS pixels ({x, y, w, h}, top-left
 // origin), or null while there is no such active node (or no game yet).
 function installProbe() {
-  window.mjNodeRect = (query) => {
+  // The game's module once the probe can take `query`, else null.
+  const ask = (query) => {
     const m = window.Module;
     if (!m || !m._mj_probe_find || !m.HEAPU8) return null;
     const bytes = new TextEncoder().encode(query);
     const at = m._mj_probe_query();
     m.HEAPU8.set(bytes, at);
     m.HEAPU8[at + bytes.length] = 0;
-    if (!m._mj_probe_find()) return null;
+    return m;
+  };
+  // The text of the label on the node, or null.
+  window.mjNodeText = (query) => {
+    const m = ask(query);
+    if (!m || !m._mj_probe_text()) return null;
+    const at = m._mj_probe_query();
+    return new TextDecoder().decode(m.HEAPU8.slice(at, m.HEAPU8.indexOf(0, at)));
+  };
+  window.mjNodeRect = (query) => {
+    const m = ask(query);
+    if (!m || !m._mj_probe_find()) return null;
     const r = m._mj_probe_rect() >> 2;
     const [x, y, w, h] = Array.from(m.HEAPF32.subarray(r, r + 4));
     const canvas = m.canvas;
