@@ -5,6 +5,8 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
+#include <numeric>
 #include <unordered_set>
 
 #include "core/Balance.h"
@@ -654,18 +656,36 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
 }
 
 std::vector<Solver::Candidate> Solver::Rank(const Round& s) const {
+  std::vector<Settling> settling;
+  std::vector<Candidate> list = Ranked(s, settling);
+  for (size_t i = 0; i < settling.size(); ++i) list[i].After = settling[i].After();
+  return list;
+}
+
+std::vector<Solver::Candidate> Solver::Ranked(const Round& s, std::vector<Settling>& settling) const {
   std::vector<Candidate> list = Candidates(s);
   Estimate(s, list);
   const size_t k = std::min(static_cast<size_t>(std::max(0, Simulate)), list.size());
+  std::vector<Settling> simulated;
+  simulated.reserve(k);
   for (size_t i = 0; i < k; ++i) {
-    Candidate& c = list[i];
-    auto after = std::make_shared<Round>(Apply(s, c.Path));
-    c.Drained = s.Sand.Grains() - after->Sand.Grains();
-    c.Completed = s.Board.AliveCount() - after->Board.AliveCount();
-    c.After = std::move(after);
+    const Settling& played = simulated.emplace_back(s, list[i].Path, SettleTicks);
+    list[i].Drained = played.Drained();
+    list[i].Completed = played.Completed();
   }
-  std::stable_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), Better);
-  return list;
+  std::vector<size_t> order(k);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Better(list[a], list[b]); });
+  std::vector<Candidate> ranked;
+  ranked.reserve(list.size());
+  settling.clear();
+  settling.reserve(k);
+  for (size_t i : order) {
+    ranked.push_back(std::move(list[i]));
+    settling.push_back(std::move(simulated[i]));
+  }
+  std::move(list.begin() + static_cast<std::ptrdiff_t>(k), list.end(), std::back_inserter(ranked));
+  return ranked;
 }
 
 std::optional<std::vector<Step>> Solver::Solve(const Round& start) {
@@ -683,8 +703,11 @@ bool Solver::Dfs(const Round& s, std::unordered_set<uint64_t>& visited, std::vec
   ++Nodes;
   if (Nodes > NodeBudget || Late()) return false;
   if (!visited.insert(s.Hash()).second) return false;
-  for (Candidate& c : Rank(s)) {
-    std::shared_ptr<const Round> after = c.After ? c.After : std::make_shared<Round>(Apply(s, c.Path));
+  std::vector<Settling> settling;
+  const std::vector<Candidate> ranked = Ranked(s, settling);
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    const Candidate& c = ranked[i];
+    std::shared_ptr<const Round> after = i < settling.size() ? settling[i].After() : std::make_shared<Round>(Apply(s, c.Path));
     const size_t mark = path.size();
     path.insert(path.end(), c.Path.begin(), c.Path.end());
     if (Dfs(*after, visited, path)) return true;
@@ -705,10 +728,12 @@ int32_t Solver::Greedy(const Round& start, int32_t& singleMoves, int32_t& trickl
   for (int32_t macro = 0; macro < 400; ++macro) {
     LastGreedy = position->Clone();
     if (position->Won()) return macro;
-    std::vector<Candidate> ranked = Rank(*position);
+    std::vector<Settling> settling;
+    const std::vector<Candidate> ranked = Ranked(*position, settling);
     if (ranked.empty()) break;
     const Candidate& best = ranked.front();
-    std::shared_ptr<const Round> after = best.After ? best.After : std::make_shared<Round>(Apply(*position, best.Path));
+    std::shared_ptr<const Round> after =
+        settling.empty() ? std::make_shared<Round>(Apply(*position, best.Path)) : settling.front().After();
     if (position->Sand.Grains() - after->Sand.Grains() < 30) ++trickles;
     singleMoves += Count(best.Path);
     position = std::move(after);
