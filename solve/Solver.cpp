@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <deque>
 #include <iterator>
+#include <mutex>
 #include <numeric>
 #include <unordered_set>
 
@@ -146,8 +147,8 @@ struct CompactNode {
   uint64_t hash;
 };
 
-// The compact candidate search's buffers, one set per thread and reused: a hint runs dozens of
-// searches, and allocating and zeroing these for each one was a fair share of its time.
+// The compact candidate search's buffers, one set per running search and reused: a hint runs
+// dozens of searches, and allocating and zeroing these for each one was a fair share of its time.
 struct CompactScratch {
   std::vector<uint64_t> cover, valid, drainMask, found, intake;
   std::vector<int32_t> movers;  // the jars the search moves, in list order
@@ -174,10 +175,40 @@ struct CompactScratch {
     if (seen.size() < n) seen.resize(std::max(n, seen.size() * 2));
   }
 
-  static CompactScratch& ForThisThread() {
-    thread_local CompactScratch scratch;
-    return scratch;
-  }
+  // A set lent to one search at a time and kept for the next, whichever thread runs it: the
+  // game starts a thread for every hint, and buffers grown anew on each, in fresh pages, were
+  // half of a hint's page faults.
+  class Loan {
+   public:
+    Loan() {
+      const std::lock_guard<std::mutex> lock(SpareLock());
+      std::vector<std::unique_ptr<CompactScratch>>& spare = Spare();
+      if (spare.empty()) {
+        lent = std::make_unique<CompactScratch>();
+      } else {
+        lent = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    ~Loan() {
+      const std::lock_guard<std::mutex> lock(SpareLock());
+      Spare().push_back(std::move(lent));
+    }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    CompactScratch& operator*() const { return *lent; }
+
+   private:
+    static std::mutex& SpareLock() {
+      static std::mutex m;
+      return m;
+    }
+    static std::vector<std::unique_ptr<CompactScratch>>& Spare() {
+      static std::vector<std::unique_ptr<CompactScratch>> sets;
+      return sets;
+    }
+    std::unique_ptr<CompactScratch> lent;
+  };
 
   // The random key of every (jar, anchor) slot below `slots`; a fixed sequence, so the same
   // board always hashes the same.
@@ -386,7 +417,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   const int32_t jars = static_cast<int32_t>(base.Pieces.size());
   const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
   const size_t slots = static_cast<size_t>(jars) * cells;
-  CompactScratch& w = CompactScratch::ForThisThread();
+  const CompactScratch::Loan loan;
+  CompactScratch& w = *loan;
 
   // Per jar: the cells it covers at each anchor (0 where it does not fit inside the board),
   // its cell offsets, and a random key per anchor.
