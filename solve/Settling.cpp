@@ -11,11 +11,14 @@ Settling::Settling(const Round& s, const std::vector<Step>& path, int32_t maxTic
   for (const Step& step : path) r.Board.Move(r.Board.Get(step.Piece), step.X, step.Y);
   while (ticksLeft > 0) {
     --ticksLeft;
+    const int32_t grains = r.Sand.Grains();
     if (r.Step() == 0) {
       settled = true;
       break;
     }
-    if (DrainsAreOver(r)) break;
+    // A tick that took grains and filled no jar nearly always leaves a hole in a reach: not
+    // worth a look.
+    if ((r.Sand.Grains() == grains || !r.JustFilled.empty()) && DrainsAreOver(r)) break;
   }
   drained = s.Sand.Grains() - r.Sand.Grains();
   completed = s.Board.AliveCount() - r.Board.AliveCount();
