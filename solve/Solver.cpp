@@ -739,7 +739,11 @@ bool Solver::Dfs(const Round& s, std::unordered_set<uint64_t>& visited, std::vec
   const std::vector<Candidate> ranked = Ranked(s, settling);
   for (size_t i = 0; i < ranked.size(); ++i) {
     const Candidate& c = ranked[i];
-    std::shared_ptr<const Round> after = i < settling.size() ? settling[i].After() : std::make_shared<Round>(Apply(s, c.Path));
+    std::shared_ptr<const Round> after =
+        i == 0 && !settling.empty() ? settling.front().After() : std::make_shared<Round>(Apply(s, c.Path));
+    // The search seldom comes back for the others: their grids are dropped rather than held all
+    // the way down, and played again if it does.
+    settling.clear();
     const size_t mark = path.size();
     path.insert(path.end(), c.Path.begin(), c.Path.end());
     if (Dfs(*after, visited, path)) return true;
