@@ -24,9 +24,10 @@ class Settling {
 
   // Whether no jar docked in r can ever take sand again while only the sand falls. A fall moves
   // a grain one row down and at most one column aside into an empty cell, so an empty cell only
-  // ever moves up, at most one column aside per row: a jar's reach that holds no empty cell and
-  // no grain of its colour, with no empty cell in the rows of that reach within the spread below
-  // it, keeps its grains. With no sweep due either, nothing drains again.
+  // ever moves up, at most one column aside per row. A docked jar's reach (the lowest Suction
+  // rows of its strip) that holds no empty cell and no grain of its colour, with no empty cell in
+  // those rows within Suction - 1 columns either side, therefore keeps its grains; with no sweep
+  // due either, nothing drains again, and with no drain the sweep never comes due.
   static bool DrainsAreOver(const Round& r);
 
  private:
