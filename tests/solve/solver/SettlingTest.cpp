@@ -53,22 +53,32 @@ TEST(Settling, DrainsAreOverOnlyWhenNoFallCanBringAJarItsColour) {
   for (const auto& c : cases) EXPECT_EQ(Settling::DrainsAreOver(Docked(c.cells, c.colourOneRows)), c.over) << c.name;
 }
 
+// The settled start of a generated level (the first seed that makes one).
+Round GeneratedStart(int32_t levelNo, const Picture& picture) {
+  for (int32_t seed = 1;; ++seed) {
+    SeededRandom random(seed);
+    if (auto data = LevelGen::Make(picture, Balance::ForLevel(levelNo), random)) {
+      Round r = Round::FromLevel(*data, picture);
+      r.Settle(Solver::SettleTicks);
+      return r;
+    }
+  }
+}
+
+void ExpectSame(const Round& a, const Round& b) {
+  EXPECT_EQ(a.Hash(), b.Hash());
+  EXPECT_EQ(a.Board.Hash(), b.Board.Hash());
+  EXPECT_EQ(a.Ticks, b.Ticks);
+  EXPECT_EQ(a.Sand.Tick, b.Sand.Tick);
+}
+
 // Every simulation must measure what a full settle measures and end where Apply ends, on the
 // candidates of real positions: starts and positions along the best-ranked line of play.
 TEST(Settling, MeasuresAndEndsAsApplyDoes) {
   const Picture picture = Picture::Synthetic(8, 7);
   int32_t checked = 0;
   for (int32_t levelNo : {5, 16, 31, 45}) {
-    LevelData level;
-    for (int32_t seed = 1;; ++seed) {
-      SeededRandom random(seed);
-      if (auto data = LevelGen::Make(picture, Balance::ForLevel(levelNo), random)) {
-        level = *data;
-        break;
-      }
-    }
-    Round r = Round::FromLevel(level, picture);
-    r.Settle(Solver::SettleTicks);
+    Round r = GeneratedStart(levelNo, picture);
     for (int32_t macro = 0; macro < 6 && !r.Won(); ++macro) {
       const std::vector<Solver::Candidate> list = Solver().Candidates(r);
       if (list.empty()) break;
@@ -78,10 +88,7 @@ TEST(Settling, MeasuresAndEndsAsApplyDoes) {
         EXPECT_EQ(played.Drained(), r.Sand.Grains() - applied.Sand.Grains());
         EXPECT_EQ(played.Completed(), r.Board.AliveCount() - applied.Board.AliveCount());
         const std::shared_ptr<const Round> after = played.After();
-        EXPECT_EQ(after->Hash(), applied.Hash());
-        EXPECT_EQ(after->Board.Hash(), applied.Board.Hash());
-        EXPECT_EQ(after->Ticks, applied.Ticks);
-        EXPECT_EQ(after->Sand.Tick, applied.Sand.Tick);
+        ExpectSame(*after, applied);
         EXPECT_EQ(after, played.After());
         ++checked;
       }
@@ -89,6 +96,21 @@ TEST(Settling, MeasuresAndEndsAsApplyDoes) {
     }
   }
   EXPECT_GT(checked, 50);
+}
+
+// A limit that cuts the settle short cuts it where Round::Settle would, also when the drains
+// end before it.
+TEST(Settling, KeepsToTheTickLimit) {
+  const Picture picture = Picture::Synthetic(8, 7);
+  const Round r = GeneratedStart(16, picture);
+  const std::vector<Solver::Candidate> list = Solver().Candidates(r);
+  ASSERT_FALSE(list.empty());
+  for (int32_t limit : {0, 1, 2, 5, 20, 60, 200}) {
+    Round expected = r.Clone();
+    for (const Step& step : list.front().Path) expected.Board.Move(expected.Board.Get(step.Piece), step.X, step.Y);
+    expected.Settle(limit);
+    ExpectSame(*Settling(r, list.front().Path, limit).After(), expected);
+  }
 }
 
 }  // namespace
