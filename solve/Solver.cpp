@@ -150,7 +150,7 @@ struct CompactNode {
 // The compact candidate search's buffers, one set per running search and reused: a hint runs
 // dozens of searches, and allocating and zeroing these for each one was a fair share of its time.
 struct CompactScratch {
-  std::vector<uint64_t> cover, valid, drainMask, found, intake;
+  std::vector<uint64_t> cover, valid, drainMask, found;
   std::vector<int32_t> movers;  // the jars the search moves, in list order
   std::vector<int32_t> open;    // those of them with a draining anchor still without its candidate
   std::vector<std::vector<int32_t>> offsets;
@@ -166,7 +166,7 @@ struct CompactScratch {
   };
   std::vector<Seen> seen;
   std::vector<int8_t> orders;
-  FlatSet hashes{4096}, keys{256};
+  FlatSet hashes{4096};
 
   // Room in both per-node buffers for `nodes` nodes of `jars` jars.
   void Room(size_t nodes, int32_t jars) {
@@ -467,20 +467,19 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   }
   // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
   // anchors where it would drain against s's sand and it could ever reach (with only what never
-  // moves in its way), and the intake columns it covers there. Once every such anchor has its
+  // moves in its way). A candidate's key (jar, column, intake columns covered) stands for one jar
+  // at one row-0 anchor, so `found` marks the keys taken. Once every such anchor has its
   // candidate, the rest of the search cannot add one.
   int32_t outstanding = 0;
   w.movers.clear();
   w.drainMask.assign(jars, 0);
   w.found.assign(jars, 0);
-  w.intake.assign(slots, 0);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
     if (!Movable(p)) continue;
     w.movers.push_back(j);
     for (int32_t a = 0; a < cols; ++a) {
       if (!(w.valid[j] & (uint64_t{1} << a))) continue;
-      w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
       if (s.WouldDrain(p, a, 0)) w.drainMask[j] |= uint64_t{1} << a;
     }
     if (w.drainMask[j] == 0) continue;
@@ -497,7 +496,6 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   nodes.clear();
   w.orders.clear();
   w.hashes.Clear();
-  w.keys.Clear();
   std::vector<std::vector<Step>> rootPaths;
   w.colOf.resize(cells);
   w.rowOf.resize(cells);
@@ -548,11 +546,10 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
     const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
     auto takeKey = [&](int32_t j, int32_t cell) {
+      const uint64_t bit = uint64_t{1} << cell;
+      if (w.found[j] & bit) return;
+      w.found[j] |= bit;
       const int32_t x = colOf[cell], y = rowOf[cell];
-      const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
-                           (w.intake[static_cast<size_t>(j) * cells + cell] << 8);
-      if (!w.keys.Insert(key)) return;
-      w.found[j] |= uint64_t{1} << cell;
       --outstanding;
       openStale = true;
       Candidate c;
