@@ -5,6 +5,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <deque>
+#include <iterator>
+#include <mutex>
+#include <numeric>
 #include <unordered_set>
 
 #include "core/Balance.h"
@@ -144,10 +147,10 @@ struct CompactNode {
   uint64_t hash;
 };
 
-// The compact candidate search's buffers, one set per thread and reused: a hint runs dozens of
-// searches, and allocating and zeroing these for each one was a fair share of its time.
+// The compact candidate search's buffers, one set per running search and reused: a hint runs
+// dozens of searches, and allocating and zeroing these for each one was a fair share of its time.
 struct CompactScratch {
-  std::vector<uint64_t> cover, valid, drainMask, found, intake;
+  std::vector<uint64_t> cover, valid, drainMask, found;
   std::vector<int32_t> movers;  // the jars the search moves, in list order
   std::vector<int32_t> open;    // those of them with a draining anchor still without its candidate
   std::vector<std::vector<int32_t>> offsets;
@@ -163,7 +166,7 @@ struct CompactScratch {
   };
   std::vector<Seen> seen;
   std::vector<int8_t> orders;
-  FlatSet hashes{4096}, keys{256};
+  FlatSet hashes{4096};
 
   // Room in both per-node buffers for `nodes` nodes of `jars` jars.
   void Room(size_t nodes, int32_t jars) {
@@ -172,10 +175,40 @@ struct CompactScratch {
     if (seen.size() < n) seen.resize(std::max(n, seen.size() * 2));
   }
 
-  static CompactScratch& ForThisThread() {
-    thread_local CompactScratch scratch;
-    return scratch;
-  }
+  // A set lent to one search at a time and kept for the next, whichever thread runs it: the
+  // game starts a thread for every hint, and buffers grown anew on each, in fresh pages, were
+  // half of a hint's page faults.
+  class Loan {
+   public:
+    Loan() {
+      const std::lock_guard<std::mutex> lock(SpareLock());
+      std::vector<std::unique_ptr<CompactScratch>>& spare = Spare();
+      if (spare.empty()) {
+        lent = std::make_unique<CompactScratch>();
+      } else {
+        lent = std::move(spare.back());
+        spare.pop_back();
+      }
+    }
+    ~Loan() {
+      const std::lock_guard<std::mutex> lock(SpareLock());
+      Spare().push_back(std::move(lent));
+    }
+    Loan(const Loan&) = delete;
+    Loan& operator=(const Loan&) = delete;
+    CompactScratch& operator*() const { return *lent; }
+
+   private:
+    static std::mutex& SpareLock() {
+      static std::mutex m;
+      return m;
+    }
+    static std::vector<std::unique_ptr<CompactScratch>>& Spare() {
+      static std::vector<std::unique_ptr<CompactScratch>> sets;
+      return sets;
+    }
+    std::unique_ptr<CompactScratch> lent;
+  };
 
   // The random key of every (jar, anchor) slot below `slots`; a fixed sequence, so the same
   // board always hashes the same.
@@ -384,7 +417,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   const int32_t jars = static_cast<int32_t>(base.Pieces.size());
   const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
   const size_t slots = static_cast<size_t>(jars) * cells;
-  CompactScratch& w = CompactScratch::ForThisThread();
+  const CompactScratch::Loan loan;
+  CompactScratch& w = *loan;
 
   // Per jar: the cells it covers at each anchor (0 where it does not fit inside the board),
   // its cell offsets, and a random key per anchor.
@@ -433,20 +467,19 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   }
   // A jar drains only with its anchor in row 0 (offsets are never negative): per jar, the row-0
   // anchors where it would drain against s's sand and it could ever reach (with only what never
-  // moves in its way), and the intake columns it covers there. Once every such anchor has its
+  // moves in its way). A candidate's key (jar, column, intake columns covered) stands for one jar
+  // at one row-0 anchor, so `found` marks the keys taken. Once every such anchor has its
   // candidate, the rest of the search cannot add one.
   int32_t outstanding = 0;
   w.movers.clear();
   w.drainMask.assign(jars, 0);
   w.found.assign(jars, 0);
-  w.intake.assign(slots, 0);
   for (int32_t j = 0; j < jars; ++j) {
     const Piece& p = base.Pieces[j];
     if (!Movable(p)) continue;
     w.movers.push_back(j);
     for (int32_t a = 0; a < cols; ++a) {
       if (!(w.valid[j] & (uint64_t{1} << a))) continue;
-      w.intake[static_cast<size_t>(j) * cells + a] = IntakeMask(p, a, 0);
       if (s.WouldDrain(p, a, 0)) w.drainMask[j] |= uint64_t{1} << a;
     }
     if (w.drainMask[j] == 0) continue;
@@ -463,7 +496,6 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   nodes.clear();
   w.orders.clear();
   w.hashes.Clear();
-  w.keys.Clear();
   std::vector<std::vector<Step>> rootPaths;
   w.colOf.resize(cells);
   w.rowOf.resize(cells);
@@ -514,11 +546,10 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
     const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
     auto takeKey = [&](int32_t j, int32_t cell) {
+      const uint64_t bit = uint64_t{1} << cell;
+      if (w.found[j] & bit) return;
+      w.found[j] |= bit;
       const int32_t x = colOf[cell], y = rowOf[cell];
-      const uint64_t key = static_cast<uint64_t>(x) | (static_cast<uint64_t>(j) << 16) |
-                           (w.intake[static_cast<size_t>(j) * cells + cell] << 8);
-      if (!w.keys.Insert(key)) return;
-      w.found[j] |= uint64_t{1} << cell;
       --outstanding;
       openStale = true;
       Candidate c;
@@ -654,18 +685,36 @@ void Solver::Estimate(const Round& s, std::vector<Candidate>& list) {
 }
 
 std::vector<Solver::Candidate> Solver::Rank(const Round& s) const {
+  std::vector<Settling> settling;
+  std::vector<Candidate> list = Ranked(s, settling);
+  for (size_t i = 0; i < settling.size(); ++i) list[i].After = settling[i].After();
+  return list;
+}
+
+std::vector<Solver::Candidate> Solver::Ranked(const Round& s, std::vector<Settling>& settling) const {
   std::vector<Candidate> list = Candidates(s);
   Estimate(s, list);
   const size_t k = std::min(static_cast<size_t>(std::max(0, Simulate)), list.size());
+  std::vector<Settling> simulated;
+  simulated.reserve(k);
   for (size_t i = 0; i < k; ++i) {
-    Candidate& c = list[i];
-    auto after = std::make_shared<Round>(Apply(s, c.Path));
-    c.Drained = s.Sand.Grains() - after->Sand.Grains();
-    c.Completed = s.Board.AliveCount() - after->Board.AliveCount();
-    c.After = std::move(after);
+    const Settling& played = simulated.emplace_back(s, list[i].Path, SettleTicks);
+    list[i].Drained = played.Drained();
+    list[i].Completed = played.Completed();
   }
-  std::stable_sort(list.begin(), list.begin() + static_cast<std::ptrdiff_t>(k), Better);
-  return list;
+  std::vector<size_t> order(k);
+  std::iota(order.begin(), order.end(), size_t{0});
+  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return Better(list[a], list[b]); });
+  std::vector<Candidate> ranked;
+  ranked.reserve(list.size());
+  settling.clear();
+  settling.reserve(k);
+  for (size_t i : order) {
+    ranked.push_back(std::move(list[i]));
+    settling.push_back(std::move(simulated[i]));
+  }
+  std::move(list.begin() + static_cast<std::ptrdiff_t>(k), list.end(), std::back_inserter(ranked));
+  return ranked;
 }
 
 std::optional<std::vector<Step>> Solver::Solve(const Round& start) {
@@ -683,8 +732,15 @@ bool Solver::Dfs(const Round& s, std::unordered_set<uint64_t>& visited, std::vec
   ++Nodes;
   if (Nodes > NodeBudget || Late()) return false;
   if (!visited.insert(s.Hash()).second) return false;
-  for (Candidate& c : Rank(s)) {
-    std::shared_ptr<const Round> after = c.After ? c.After : std::make_shared<Round>(Apply(s, c.Path));
+  std::vector<Settling> settling;
+  const std::vector<Candidate> ranked = Ranked(s, settling);
+  for (size_t i = 0; i < ranked.size(); ++i) {
+    const Candidate& c = ranked[i];
+    std::shared_ptr<const Round> after =
+        i == 0 && !settling.empty() ? settling.front().After() : std::make_shared<Round>(Apply(s, c.Path));
+    // The search seldom comes back for the others: their grids are dropped rather than held all
+    // the way down, and played again if it does.
+    settling.clear();
     const size_t mark = path.size();
     path.insert(path.end(), c.Path.begin(), c.Path.end());
     if (Dfs(*after, visited, path)) return true;
@@ -705,10 +761,12 @@ int32_t Solver::Greedy(const Round& start, int32_t& singleMoves, int32_t& trickl
   for (int32_t macro = 0; macro < 400; ++macro) {
     LastGreedy = position->Clone();
     if (position->Won()) return macro;
-    std::vector<Candidate> ranked = Rank(*position);
+    std::vector<Settling> settling;
+    const std::vector<Candidate> ranked = Ranked(*position, settling);
     if (ranked.empty()) break;
     const Candidate& best = ranked.front();
-    std::shared_ptr<const Round> after = best.After ? best.After : std::make_shared<Round>(Apply(*position, best.Path));
+    std::shared_ptr<const Round> after =
+        settling.empty() ? std::make_shared<Round>(Apply(*position, best.Path)) : settling.front().After();
     if (position->Sand.Grains() - after->Sand.Grains() < 30) ++trickles;
     singleMoves += Count(best.Path);
     position = std::move(after);

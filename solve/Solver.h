@@ -15,6 +15,7 @@
 #include "core/Round.h"
 #include "core/SeededRandom.h"
 #include "core/Step.h"
+#include "solve/Settling.h"
 
 class Solver {
  public:
@@ -81,4 +82,9 @@ class Solver {
   static uint64_t HashAfterMoveForTest(const ::Board& b, const Piece& p, int32_t x, int32_t y);
   // The candidate search's own Board::Reachable, likewise.
   static std::vector<int32_t> ReachableForTest(const ::Board& b, const Piece& p);
+
+ private:
+  // Rank with the simulated candidates' positions left to settle until one is played on: the
+  // i-th Settling belongs to the i-th candidate, and After stays empty.
+  std::vector<Candidate> Ranked(const Round& s, std::vector<Settling>& settling) const;
 };
