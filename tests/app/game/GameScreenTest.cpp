@@ -347,11 +347,14 @@ TEST_F(StuckTest, WithNoRewindLeftItsRewindOffersOneAndADeclineLooksAgain) {
   ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
   ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Rewind"), nullptr);
   EXPECT_EQ(Modal::Count(), 1u);
-  // Declined: the position is looked at again, and it is still stuck.
+  // Declined: the position is looked at again, and it is still stuck. The search runs on its own
+  // thread, and until its verdict the first stuck dialog may still be on its way out: the wait is
+  // for the new one.
   ASSERT_TRUE(Click("Modals/Modal Rewind/Body/Close"));
-  ASSERT_TRUE(PumpUntil([] { return Engine::Find("[App]/Canvas/Modals/Modal Stuck!") != nullptr; }, 5000));
+  ASSERT_TRUE(PumpUntil([&] { return g->StuckShown(); }, 5000));
   EXPECT_EQ(g->Moves().size(), 1u);
   Frames(40);  // the declined dialog's pop-out and the stuck dialog's pop-in end
+  ASSERT_NE(Engine::Find("[App]/Canvas/Modals/Modal Stuck!"), nullptr);
   // Bought: the rewind it was asked for happens at once.
   const int coins = SaveManager::Data().coins;
   ASSERT_TRUE(Click("Modals/Modal Stuck!/Body/StuckUndo"));
