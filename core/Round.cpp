@@ -25,8 +25,9 @@ Round::Round(::Board board, SandGrid sand) : Board(std::move(board)), Sand(std::
   CheckJarColours(Board);
   Strip = Sand.W / Board.Cols;
   LastDrain.assign(Board.Cols, 0);
-  clearStrips.assign(Board.Cols, ClearStrip{});
+  idleColumns.assign(Board.Cols, IdleColumn{});
   Initial = std::make_shared<const std::array<int32_t, 10>>(Sand.PerColor);
+  for (size_t c = 0; c < sweepAt.size(); ++c) sweepAt[c] = SweepThreshold((*Initial)[c]);
 }
 
 Round Round::FromLevel(const LevelData& level, const Picture& picture) {
@@ -54,7 +55,8 @@ Round::Round(Cloning, const Round& source)
       Ticks(source.Ticks),
       LastDrain(source.LastDrain.size(), 0),
       Initial(source.Initial),
-      clearStrips(source.clearStrips) {}
+      sweepAt(source.sweepAt),
+      idleColumns(source.idleColumns) {}
 
 Round Round::Clone() const { return Round(Cloning{}, *this); }
 
@@ -71,16 +73,22 @@ int32_t Round::SweepThreshold(int32_t initial) {
 
 bool Round::SweepDue(int32_t color) const {
   const int32_t left = Sand.PerColor.at(color);
-  return left > 0 && SweepThreshold((*Initial)[color]) >= left;
+  return left > 0 && sweepAt[color] >= left;
 }
 
 int32_t Round::Step() {
   JustFilled.clear();
   Board.JustThawed.clear();
 
-  const int32_t drained = Drain();
-  const int32_t swept = Sweep();
-  const int32_t moved = Sand.Fall();
+  int32_t drained = 0, swept = 0;
+  if (IntakeIdle()) {
+    std::fill(LastDrain.begin(), LastDrain.end(), 0);
+    LastSwept.clear();
+  } else {
+    drained = Drain();
+    swept = Sweep();
+  }
+  const int32_t moved = Sand.Quiet() ? 0 : Sand.Fall();
 
   // Most ticks fill no jar: a pass without branches finds out before the one that removes.
   bool anyFull = false;
@@ -100,6 +108,17 @@ int32_t Round::Step() {
   return result;
 }
 
+bool Round::IntakeIdle() const {
+  const uint64_t now = Sand.Changes();
+  for (int32_t col = 0; col < Board.Cols; ++col) {
+    const Piece* p = Board.DockedAt(col);
+    if (!p) continue;
+    const IdleColumn& idle = idleColumns[col];
+    if ((idle.changes != now || idle.color != p->Color) && !p->Full()) return false;
+  }
+  return true;
+}
+
 int32_t Round::Drain() {
   int32_t drained = 0;
   const int32_t suction = Balance::Suction;
@@ -107,11 +126,11 @@ int32_t Round::Drain() {
     LastDrain[col] = 0;
     Piece* p = Board.DockedAt(col);
     if (!p || p->Full()) continue;
-    ClearStrip& clear = clearStrips[col];
-    if (clear.changes == Sand.Changes() && clear.color == p->Color) continue;
+    IdleColumn& idle = idleColumns[col];
+    if (idle.changes == Sand.Changes() && idle.color == p->Color) continue;
     // Most docked jars find nothing of their colour: one look at the strip spares its columns.
     if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) {
-      clear = {Sand.Changes(), p->Color};
+      if (!SweepDue(p->Color)) idle = {Sand.Changes(), p->Color};
       continue;
     }
     const bool fromLeft = ((col + Ticks) & 1) == 0;

@@ -68,13 +68,18 @@ class Round {
   struct Cloning {};
   Round(Cloning, const Round& source);
   bool SweepDue(int32_t color) const;
+  // True when every docked jar that is not full is known to take nothing at the sand's present
+  // state, so the tick can skip the drain and the sweep.
+  bool IntakeIdle() const;
+
+  std::array<int32_t, 10> sweepAt{};  // SweepThreshold of each colour's Initial count
 
   // Per board column: the sand's Changes() when its strip last held no grain of `color` within
-  // the jar's reach. Until the sand changes, a jar of that colour docked there drains nothing,
-  // which spares a quiet tick the look at the strip.
-  struct ClearStrip {
+  // the jar's reach and that colour was not due for a sweep. Until the sand changes, a jar of
+  // that colour docked there takes nothing, which spares a quiet tick the look at the strip.
+  struct IdleColumn {
     uint64_t changes = ~0ULL;
     int32_t color = -1;
   };
-  std::vector<ClearStrip> clearStrips;
+  std::vector<IdleColumn> idleColumns;
 };

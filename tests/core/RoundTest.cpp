@@ -100,10 +100,10 @@ TEST(Round, DrainDirectionAlternatesByColumnAndTick) {
   EXPECT_EQ(right, (std::vector<int>{15, 16, 17}));
 }
 
-// A quiet tick remembers that a docked jar's strip holds nothing of its colour; whatever changes
-// the sand or the jar there afterwards must make the next tick look again. Each case starts from
-// a quiet round (colour 2 under a docked jar of colour 1, a twin of it put aside) and
-// then changes it so that column 0 has sand of its jar's colour within reach.
+// A quiet tick remembers that a docked jar's strip holds nothing of its colour and that the colour
+// is not due for a sweep; whatever changes the sand or the jar there afterwards must make the next
+// tick look again. Each case starts from a quiet round (colour 2 under a docked jar of colour 1,
+// a twin of it put aside) and then changes it so that the jar at column 0 has sand to take.
 TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
   const auto grainOfOneInTheTwin = [](Round& r, Round& twin) {
     twin.Sand.C[3 + 9 * 90] = 1;
@@ -138,6 +138,11 @@ TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
        [](Round& r, Round&) {
          r.Board.Move(r.Board.Get(0), 0, 1);
          r.Board.Move(r.Board.Get(1), 0, 0);
+       },
+       5},
+      {"its colour taken elsewhere down to the sweep threshold",
+       [](Round& r, Round&) {
+         for (int x = 45; x < 75; ++x) ASSERT_TRUE(r.Sand.TakeBottom(x, 1, 6));
        },
        5},
   };
