@@ -56,7 +56,8 @@ Round::Round(Cloning, const Round& source)
       LastDrain(source.LastDrain.size(), 0),
       Initial(source.Initial),
       sweepAt(source.sweepAt),
-      idleColumns(source.idleColumns) {}
+      idleColumns(source.idleColumns),
+      fullMayWait(source.fullMayWait) {}
 
 Round Round::Clone() const { return Round(Cloning{}, *this); }
 
@@ -64,6 +65,7 @@ void Round::CopyFrom(const Round& other) {
   Board.CopyFrom(other.Board);
   Sand.CopyFrom(other.Sand);
   Ticks = other.Ticks;
+  fullMayWait = true;
 }
 
 int32_t Round::SweepThreshold(int32_t initial) {
@@ -90,16 +92,15 @@ int32_t Round::Step() {
   }
   const int32_t moved = Sand.Quiet() ? 0 : Sand.Fall();
 
-  // Most ticks fill no jar: a pass without branches finds out before the one that removes.
-  bool anyFull = false;
-  for (const Piece& p : Board.Pieces) anyFull |= p.Alive & (p.Fill >= p.Cap);
   int32_t left = 0;
-  for (size_t i = 0; anyFull && i < Board.Pieces.size(); ++i) {
-    Piece& p = Board.Pieces[i];
-    if (p.Alive && p.Fill >= p.Cap) {
-      Board.Remove(p);
-      JustFilled.push_back(p.Id);
-      ++left;
+  if (fullMayWait) {
+    fullMayWait = false;
+    for (Piece& p : Board.Pieces) {
+      if (p.Alive && p.Full()) {
+        Board.Remove(p);
+        JustFilled.push_back(p.Id);
+        ++left;
+      }
     }
   }
 
@@ -142,6 +143,7 @@ int32_t Round::Drain() {
         ++drained;
       }
     }
+    fullMayWait |= p->Full();
   }
   return drained;
 }
@@ -154,6 +156,7 @@ int32_t Round::Sweep() {
     if (!p || p->Full() || !SweepDue(p->Color)) continue;
     const int32_t n = Sand.TakeAll(p->Color, p->Cap - p->Fill, &LastSwept);
     p->Fill += n;
+    fullMayWait |= p->Full();
     LastDrain[col] += n;
     LastSweptColor = p->Color;
     swept += n;

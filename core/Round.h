@@ -44,6 +44,8 @@ class Round {
 
   bool Won() const { return Sand.Grains() == 0; }
   // One tick; returns grains drained + swept + moved by the fall + jars that left (0: stable).
+  // Full jars leave when Drain or Sweep filled them or they came in with the board; a Fill
+  // raised by hand on a live round is not looked for.
   int32_t Step();
   // Grains left of a colour at or below which a docked jar sweeps them all:
   // max(SweepMin, initial x SweepPercent / 100).
@@ -82,4 +84,8 @@ class Round {
     int32_t color = -1;
   };
   std::vector<IdleColumn> idleColumns;
+
+  // Whether an alive jar may be full, so that the next tick's leave phase has to look. A jar
+  // fills in Drain and Sweep, or arrives full with the board (construction, Clone, CopyFrom).
+  bool fullMayWait = true;
 };

@@ -162,6 +162,64 @@ TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
   }
 }
 
+// Most ticks fill no jar, and the leave phase only looks when one may be full: these are the ways
+// a full jar can come about, and each must leave at the next tick.
+TEST(Round, AJarThatComesInFullOrIsFilledOutsideATickLeavesAtTheNextTick) {
+  // Colour 1 under the left strip; a jar of colour 1 with room for 5 just below the intake row,
+  // and a sealed jar.
+  const auto make = [](int32_t fill) {
+    SandGrid sand = Floor(10, 1, 2);
+    for (int x = 0; x < 15; ++x) sand.C[x + 9 * 90] = 1;
+    sand.Recount();
+    Round r = Make(std::move(sand), {MakePiece(1, 0, 1, 5, {{0, 0}}), MakePiece(2, 3, 2, 5, {{0, 0}}, 1)});
+    r.Board.Get(0).Fill = fill;
+    return r;
+  };
+  // Settled, so that nothing is left for the leave phase, then docked.
+  const auto docked = [&] {
+    Round r = make(0);
+    EXPECT_TRUE(r.Settle(100));
+    r.Board.Move(r.Board.Get(0), 0, 0);
+    return r;
+  };
+  const struct {
+    const char* name;
+    std::function<Round()> round;
+  } cases[] = {
+      {"built with a full jar", [&] { return make(5); }},
+      {"cloned from a round built so", [&] { return make(5).Clone(); }},
+      {"rewound to a round built so",
+       [&] {
+         const Round full = make(5);
+         Round r = full.Clone();
+         r.Settle(100);
+         r.CopyFrom(full);
+         return r;
+       }},
+      {"filled by Drain alone",
+       [&] {
+         Round r = docked();
+         EXPECT_EQ(r.Drain(), 5);
+         return r;
+       }},
+      {"filled by Sweep alone",
+       [&] {
+         Round r = docked();
+         EXPECT_EQ(r.Sweep(), 5);  // 15 grains of colour 1 are few enough to sweep
+         return r;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Round r = c.round();
+    ASSERT_TRUE(r.Board.Get(0).Alive);
+    EXPECT_GT(r.Step(), 0);
+    EXPECT_EQ(r.JustFilled, std::vector<int32_t>{0});
+    EXPECT_FALSE(r.Board.Get(0).Alive);
+    EXPECT_EQ(r.Board.JustThawed, std::vector<int32_t>{1});
+  }
+}
+
 TEST(Round, SweepThresholds) {
   EXPECT_EQ(Round::SweepThreshold(1000), 80);
   EXPECT_EQ(Round::SweepThreshold(2000), 160);
