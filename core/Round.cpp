@@ -110,6 +110,7 @@ int32_t Round::Step() {
 }
 
 bool Round::IntakeIdle() const {
+  if (Board.Rows == 0) return true;  // no intake row: nothing docks
   const uint64_t now = Sand.Changes();
   for (int32_t col = 0; col < Board.Cols; ++col) {
     const Piece* p = Board.DockedAt(col);
