@@ -56,8 +56,10 @@ class Board {
   // The jar covering (col, 0), or nullptr when that cell is empty or a stone.
   Piece* DockedAt(int32_t col) {
     if (col < 0 || col >= Cols) NoColumn(col);
-    const int32_t v = Rows > 0 ? Occ[col] : Empty;
-    return v >= 0 && v < static_cast<int32_t>(Pieces.size()) ? &Pieces[v] : nullptr;
+    if (Rows == 0) return nullptr;
+    // One unsigned compare turns Empty and Stone away with any id beyond the list.
+    const uint32_t v = static_cast<uint32_t>(Occ[col]);
+    return v < Pieces.size() ? &Pieces[v] : nullptr;
   }
   const Piece* DockedAt(int32_t col) const { return const_cast<Board*>(this)->DockedAt(col); }
   int32_t AliveCount() const;

@@ -25,8 +25,9 @@ Round::Round(::Board board, SandGrid sand) : Board(std::move(board)), Sand(std::
   CheckJarColours(Board);
   Strip = Sand.W / Board.Cols;
   LastDrain.assign(Board.Cols, 0);
-  clearStrips.assign(Board.Cols, ClearStrip{});
+  idleColumns.assign(Board.Cols, IdleColumn{});
   Initial = std::make_shared<const std::array<int32_t, 10>>(Sand.PerColor);
+  for (size_t c = 0; c < sweepAt.size(); ++c) sweepAt[c] = SweepThreshold((*Initial)[c]);
 }
 
 Round Round::FromLevel(const LevelData& level, const Picture& picture) {
@@ -54,7 +55,9 @@ Round::Round(Cloning, const Round& source)
       Ticks(source.Ticks),
       LastDrain(source.LastDrain.size(), 0),
       Initial(source.Initial),
-      clearStrips(source.clearStrips) {}
+      sweepAt(source.sweepAt),
+      idleColumns(source.idleColumns),
+      fullMayWait(source.fullMayWait) {}
 
 Round Round::Clone() const { return Round(Cloning{}, *this); }
 
@@ -62,6 +65,7 @@ void Round::CopyFrom(const Round& other) {
   Board.CopyFrom(other.Board);
   Sand.CopyFrom(other.Sand);
   Ticks = other.Ticks;
+  fullMayWait = true;
 }
 
 int32_t Round::SweepThreshold(int32_t initial) {
@@ -71,33 +75,50 @@ int32_t Round::SweepThreshold(int32_t initial) {
 
 bool Round::SweepDue(int32_t color) const {
   const int32_t left = Sand.PerColor.at(color);
-  return left > 0 && SweepThreshold((*Initial)[color]) >= left;
+  return left > 0 && sweepAt[color] >= left;
 }
 
 int32_t Round::Step() {
   JustFilled.clear();
   Board.JustThawed.clear();
 
-  const int32_t drained = Drain();
-  const int32_t swept = Sweep();
-  const int32_t moved = Sand.Fall();
+  int32_t drained = 0, swept = 0;
+  if (IntakeIdle()) {
+    std::fill(LastDrain.begin(), LastDrain.end(), 0);
+    LastSwept.clear();
+  } else {
+    drained = Drain();
+    swept = Sweep();
+  }
+  const int32_t moved = Sand.Quiet() ? 0 : Sand.Fall();
 
-  // Most ticks fill no jar: a pass without branches finds out before the one that removes.
-  bool anyFull = false;
-  for (const Piece& p : Board.Pieces) anyFull |= p.Alive & (p.Fill >= p.Cap);
   int32_t left = 0;
-  for (size_t i = 0; anyFull && i < Board.Pieces.size(); ++i) {
-    Piece& p = Board.Pieces[i];
-    if (p.Alive && p.Fill >= p.Cap) {
-      Board.Remove(p);
-      JustFilled.push_back(p.Id);
-      ++left;
+  if (fullMayWait) {
+    fullMayWait = false;
+    for (Piece& p : Board.Pieces) {
+      if (p.Alive && p.Full()) {
+        Board.Remove(p);
+        JustFilled.push_back(p.Id);
+        ++left;
+      }
     }
   }
 
   const int32_t result = drained + swept + moved + left;
   if (result > 0) Ticks = static_cast<int32_t>(static_cast<uint32_t>(Ticks) + 1u);
   return result;
+}
+
+bool Round::IntakeIdle() const {
+  if (Board.Rows == 0) return true;  // no intake row: nothing docks
+  const uint64_t now = Sand.Changes();
+  for (int32_t col = 0; col < Board.Cols; ++col) {
+    const Piece* p = Board.DockedAt(col);
+    if (!p) continue;
+    const IdleColumn& idle = idleColumns[col];
+    if ((idle.changes != now || idle.color != p->Color) && !p->Full()) return false;
+  }
+  return true;
 }
 
 int32_t Round::Drain() {
@@ -107,11 +128,11 @@ int32_t Round::Drain() {
     LastDrain[col] = 0;
     Piece* p = Board.DockedAt(col);
     if (!p || p->Full()) continue;
-    ClearStrip& clear = clearStrips[col];
-    if (clear.changes == Sand.Changes() && clear.color == p->Color) continue;
+    IdleColumn& idle = idleColumns[col];
+    if (idle.changes == Sand.Changes() && idle.color == p->Color) continue;
     // Most docked jars find nothing of their colour: one look at the strip spares its columns.
     if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) {
-      clear = {Sand.Changes(), p->Color};
+      if (!SweepDue(p->Color)) idle = {Sand.Changes(), p->Color};
       continue;
     }
     const bool fromLeft = ((col + Ticks) & 1) == 0;
@@ -123,6 +144,7 @@ int32_t Round::Drain() {
         ++drained;
       }
     }
+    fullMayWait |= p->Full();
   }
   return drained;
 }
@@ -135,6 +157,7 @@ int32_t Round::Sweep() {
     if (!p || p->Full() || !SweepDue(p->Color)) continue;
     const int32_t n = Sand.TakeAll(p->Color, p->Cap - p->Fill, &LastSwept);
     p->Fill += n;
+    fullMayWait |= p->Full();
     LastDrain[col] += n;
     LastSweptColor = p->Color;
     swept += n;

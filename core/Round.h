@@ -44,6 +44,8 @@ class Round {
 
   bool Won() const { return Sand.Grains() == 0; }
   // One tick; returns grains drained + swept + moved by the fall + jars that left (0: stable).
+  // Full jars leave when Drain or Sweep filled them or they came in with the board; a Fill
+  // raised by hand on a live round is not looked for.
   int32_t Step();
   // Grains left of a colour at or below which a docked jar sweeps them all:
   // max(SweepMin, initial x SweepPercent / 100).
@@ -68,13 +70,22 @@ class Round {
   struct Cloning {};
   Round(Cloning, const Round& source);
   bool SweepDue(int32_t color) const;
+  // True when every docked jar that is not full is known to take nothing at the sand's present
+  // state, so the tick can skip the drain and the sweep.
+  bool IntakeIdle() const;
+
+  std::array<int32_t, 10> sweepAt{};  // SweepThreshold of each colour's Initial count
 
   // Per board column: the sand's Changes() when its strip last held no grain of `color` within
-  // the jar's reach. Until the sand changes, a jar of that colour docked there drains nothing,
-  // which spares a quiet tick the look at the strip.
-  struct ClearStrip {
+  // the jar's reach and that colour was not due for a sweep. Until the sand changes, a jar of
+  // that colour docked there takes nothing, which spares a quiet tick the look at the strip.
+  struct IdleColumn {
     uint64_t changes = ~0ULL;
     int32_t color = -1;
   };
-  std::vector<ClearStrip> clearStrips;
+  std::vector<IdleColumn> idleColumns;
+
+  // Whether an alive jar may be full, so that the next tick's leave phase has to look. A jar
+  // fills in Drain and Sweep, or arrives full with the board (construction, Clone, CopyFrom).
+  bool fullMayWait = true;
 };

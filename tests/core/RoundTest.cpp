@@ -100,10 +100,10 @@ TEST(Round, DrainDirectionAlternatesByColumnAndTick) {
   EXPECT_EQ(right, (std::vector<int>{15, 16, 17}));
 }
 
-// A quiet tick remembers that a docked jar's strip holds nothing of its colour; whatever changes
-// the sand or the jar there afterwards must make the next tick look again. Each case starts from
-// a quiet round (colour 2 under a docked jar of colour 1, a twin of it put aside) and
-// then changes it so that column 0 has sand of its jar's colour within reach.
+// A quiet tick remembers that a docked jar's strip holds nothing of its colour and that the colour
+// is not due for a sweep; whatever changes the sand or the jar there afterwards must make the next
+// tick look again. Each case starts from a quiet round (colour 2 under a docked jar of colour 1,
+// a twin of it put aside) and then changes it so that the jar at column 0 has sand to take.
 TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
   const auto grainOfOneInTheTwin = [](Round& r, Round& twin) {
     twin.Sand.C[3 + 9 * 90] = 1;
@@ -140,6 +140,11 @@ TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
          r.Board.Move(r.Board.Get(1), 0, 0);
        },
        5},
+      {"its colour taken elsewhere down to the sweep threshold",
+       [](Round& r, Round&) {
+         for (int x = 45; x < 75; ++x) ASSERT_TRUE(r.Sand.TakeBottom(x, 1, 6));
+       },
+       5},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -154,6 +159,64 @@ TEST(Round, AQuietStripIsLookedAtAgainOnceTheSandOrTheJarThereChanges) {
     c.change(r, twin);
     EXPECT_GT(r.Step(), 0);
     EXPECT_EQ(r.LastDrain[0], c.drained);
+  }
+}
+
+// Most ticks fill no jar, and the leave phase only looks when one may be full: these are the ways
+// a full jar can come about, and each must leave at the next tick.
+TEST(Round, AJarThatComesInFullOrIsFilledOutsideATickLeavesAtTheNextTick) {
+  // Colour 1 under the left strip; a jar of colour 1 with room for 5 just below the intake row,
+  // and a sealed jar.
+  const auto make = [](int32_t fill) {
+    SandGrid sand = Floor(10, 1, 2);
+    for (int x = 0; x < 15; ++x) sand.C[x + 9 * 90] = 1;
+    sand.Recount();
+    Round r = Make(std::move(sand), {MakePiece(1, 0, 1, 5, {{0, 0}}), MakePiece(2, 3, 2, 5, {{0, 0}}, 1)});
+    r.Board.Get(0).Fill = fill;
+    return r;
+  };
+  // Settled, so that nothing is left for the leave phase, then docked.
+  const auto docked = [&] {
+    Round r = make(0);
+    EXPECT_TRUE(r.Settle(100));
+    r.Board.Move(r.Board.Get(0), 0, 0);
+    return r;
+  };
+  const struct {
+    const char* name;
+    std::function<Round()> round;
+  } cases[] = {
+      {"built with a full jar", [&] { return make(5); }},
+      {"cloned from a round built so", [&] { return make(5).Clone(); }},
+      {"rewound to a round built so",
+       [&] {
+         const Round full = make(5);
+         Round r = full.Clone();
+         r.Settle(100);
+         r.CopyFrom(full);
+         return r;
+       }},
+      {"filled by Drain alone",
+       [&] {
+         Round r = docked();
+         EXPECT_EQ(r.Drain(), 5);
+         return r;
+       }},
+      {"filled by Sweep alone",
+       [&] {
+         Round r = docked();
+         EXPECT_EQ(r.Sweep(), 5);  // 15 grains of colour 1 are few enough to sweep
+         return r;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Round r = c.round();
+    ASSERT_TRUE(r.Board.Get(0).Alive);
+    EXPECT_GT(r.Step(), 0);
+    EXPECT_EQ(r.JustFilled, std::vector<int32_t>{0});
+    EXPECT_FALSE(r.Board.Get(0).Alive);
+    EXPECT_EQ(r.Board.JustThawed, std::vector<int32_t>{1});
   }
 }
 
