@@ -182,41 +182,6 @@ int32_t CountBits(uint64_t v) {
   return static_cast<int32_t>((v * 0x0101010101010101ULL) >> 56);
 }
 
-// Where the resting grains of one word slide, from the row as it was before the scan reached it.
-// Bit x of `aheadFree` / `behindFree` is set when the column one step ahead of / behind x in scan
-// order holds a free pair; `prefersAhead` marks the columns whose first side is the one ahead. Two
-// grains can only want the same free pair from its two sides, and those two share a parity and so
-// a first side: one wants it first and the other second, and the one behind in scan order comes
-// first. So a first choice ahead is always had; a second choice behind is lost to the grain two
-// columns back; a first choice behind is lost when the grain two columns back had to take its
-// second choice there, which can chain along a row of grains that all want the side behind.
-// `back` holds the previous word's resting grains and second choices ahead, for its edge.
-struct Slides {
-  uint64_t ahead, behind;
-  uint64_t rest, aheadSecond;  // what the next word needs of this one
-};
-
-template <bool Odd>
-Slides ResolveSlides(uint64_t rest, uint64_t prefersAhead, uint64_t aheadFree, uint64_t behindFree,
-                     const Slides& back) {
-  // Bit x of the result is bit x - 2 of `m` in scan order: the grain two columns back.
-  const auto twoBack = [](uint64_t m, uint64_t previous) {
-    return Odd ? (m >> 2) | (previous << 62) : (m << 2) | (previous >> 62);
-  };
-  const uint64_t wantAhead = rest & prefersAhead, wantBehind = rest & ~prefersAhead;
-  const uint64_t aheadFirst = wantAhead & aheadFree;
-  const uint64_t behindSecond = wantAhead & ~aheadFree & behindFree & ~twoBack(rest, back.rest);
-  // Grains that want the side behind but find it closed, or taken, take the side ahead.
-  const uint64_t closedBehind = wantBehind & aheadFree & ~behindFree;
-  const uint64_t chained = wantBehind & aheadFree & behindFree;
-  uint64_t aheadSecond = closedBehind | (chained & twoBack(0, back.aheadSecond));
-  for (uint64_t grown = aheadSecond | (chained & twoBack(aheadSecond, back.aheadSecond)); grown != aheadSecond;
-       grown = aheadSecond | (chained & twoBack(aheadSecond, back.aheadSecond)))
-    aheadSecond = grown;
-  const uint64_t behindFirst = wantBehind & behindFree & ~twoBack(aheadSecond, back.aheadSecond);
-  return {aheadFirst | aheadSecond, behindSecond | behindFirst, rest, aheadSecond};
-}
-
 }  // namespace
 
 bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) const {
@@ -247,67 +212,58 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
   return false;
 }
 
-// A row goes word by word in scan direction. A grain with an empty cell below falls straight: no
-// other grain can want that cell, since a diagonal slide needs the cell beside it empty too. A
-// grain resting on sand slides into a free pair (an empty cell with an empty cell below it) beside
-// it; moves only ever fill free pairs, never open one in the same row, so every slide of the row
-// follows from the row as it was before the scan and from the scan order (ResolveSlides). Each
-// word's free pairs are read before the word behind it can slide into them.
+// A row is done in two passes that give exactly what one grain-by-grain scan gives. A grain with
+// an empty cell below falls straight: no other grain can want that cell, since a diagonal slide
+// needs the cell beside it empty too. So the straight falls of a row are found 64 columns at a
+// time from the occupancy bits. Only a grain resting on sand next to a free pair (an empty cell
+// with an empty cell below it) can slide, and whether it does depends on the slides before it:
+// those few go one by one in the scan direction, as the scan would take them.
 template <bool Odd>
 int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose) {
   uint8_t* const cells = C.data();
   const int32_t w = W;
   const int32_t h = H;
   const int32_t ow = RowWords();
+  const uint32_t tickBit = static_cast<uint32_t>(tick) & 1u;
   int32_t moves = 0;
   int32_t mx0 = nx0, mx1 = nx1, my0 = ny0, my1 = ny1;
   const int32_t k0 = a / 64, k1 = e / 64;
-  // Words in scan order, and the ones just outside it whose edge columns a slide may reach.
-  const int32_t kFirst = Odd ? k1 : k0, kLast = Odd ? k0 : k1, step = Odd ? -1 : 1;
-  const uint64_t firstRange = ~0ULL << (a % 64), lastRange = ~0ULL >> (63 - e % 64);
   const uint64_t lastWordColumns = w % 64 == 0 ? ~0ULL : (1ULL << (w % 64)) - 1;
-  const uint64_t slides = repose > 0 ? ~0ULL : 0;
   for (int32_t i = r; i >= t; --i) {
     uint8_t* const row = cells + static_cast<size_t>(i) * w;
     uint8_t* const below = row + w;
     uint64_t* const rowBits = occ.data() + static_cast<size_t>(i) * ow;
     uint64_t* const belowBits = rowBits + ow;
-    // A slide under rule 2 also needs the cell under its target empty, except onto the bottom row.
     const bool deepRule = repose >= 2 && i + 2 < h;
-    const uint64_t* const deepBits = deepRule ? belowBits + ow : belowBits;
-    const uint64_t deep = deepRule ? ~0ULL : 0;
-    // Columns whose first side is +1: (i + x + Tick) odd, and every word starts at an even column.
-    const uint64_t prefersRight = ((i + tick) & 1) ? 0x5555555555555555ULL : 0xaaaaaaaaaaaaaaaaULL;
-    const uint64_t prefersAhead = Odd ? ~prefersRight : prefersRight;
-    // Free pairs of a word; outside the grid is never free.
-    const auto freeIn = [&](int32_t word) -> uint64_t {
-      if (word < 0 || word >= ow) return 0;
-      const uint64_t taken = rowBits[word] | belowBits[word] | (deepBits[word] & deep);
-      return ~taken & (word == ow - 1 ? lastWordColumns : ~0ULL);
-    };
-    uint64_t freeBack = freeIn(kFirst - step), free = freeIn(kFirst);
-    Slides back{0, 0, 0, 0};
+    const uint64_t* const below2Bits = deepRule ? belowBits + ow : nullptr;
+    // Column bounds of this row's moves, sources and targets together.
     int32_t lo = w, hi = -1;
-    for (int32_t k = kFirst;; k += step) {
+    const int32_t rowMoves = moves;
+    // Words in the scan direction, each one's straight falls and then its slides, so every slide
+    // sees the slides the scan would have made before it.
+    for (int32_t n = 0; n <= k1 - k0; ++n) {
+      const int32_t k = Odd ? k1 - n : k0 + n;
       const int32_t base = 64 * k;
-      const uint64_t freeAhead = freeIn(k + step);
-      const uint64_t range = (k == k0 ? firstRange : ~0ULL) & (k == k1 ? lastRange : ~0ULL);
+      uint64_t range = ~0ULL;
+      if (k == k0) range &= ~0ULL << (a - base);
+      if (k == k1 && e - base < 63) range &= (1ULL << (e - base + 1)) - 1;
       const uint64_t grains = rowBits[k] & range;
       const uint64_t fall = grains & ~belowBits[k];
-      const uint64_t freeLeft = (free << 1) | ((Odd ? freeAhead : freeBack) >> 63);
-      const uint64_t freeRight = (free >> 1) | ((Odd ? freeBack : freeAhead) << 63);
-      const uint64_t rest = grains & belowBits[k] & slides;
-      uint64_t toLeft = 0, toRight = 0;
-      if (rest & (freeLeft | freeRight)) {
-        back = Odd ? ResolveSlides<true>(rest, prefersAhead, freeLeft, freeRight, back)
-                   : ResolveSlides<false>(rest, prefersAhead, freeRight, freeLeft, back);
-        toLeft = Odd ? back.ahead : back.behind;
-        toRight = Odd ? back.behind : back.ahead;
-      } else {
-        back = {0, 0, rest, 0};
+      uint64_t sliders = 0;
+      if (repose > 0) {
+        // Free pairs of this word and its neighbours' edge columns; outside the grid is never free.
+        const auto freeIn = [&](int32_t word) -> uint64_t {
+          if (word < 0 || word >= ow) return 0;
+          uint64_t taken = rowBits[word] | belowBits[word];
+          if (below2Bits) taken |= below2Bits[word];
+          return ~taken & (word == ow - 1 ? lastWordColumns : ~0ULL);
+        };
+        const uint64_t free = freeIn(k);
+        const uint64_t freeLeft = (free << 1) | (freeIn(k - 1) >> 63);
+        const uint64_t freeRight = (free >> 1) | (freeIn(k + 1) << 63);
+        sliders = grains & belowBits[k] & (freeLeft | freeRight);
       }
-      const uint64_t moved = fall | toLeft | toRight;
-      if (moved) {
+      if (fall) {
         // Eight cells at a time where the group lies inside the row: the cells below are empty.
         for (uint64_t m = fall; m;) {
           const int32_t g = std::countr_zero(m) & ~7;
@@ -327,29 +283,37 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
             row[cell] = 0;
           }
         }
-        for (uint64_t m = toLeft | toRight; m; m &= m - 1) {
-          const int32_t bit = std::countr_zero(m);
-          const int32_t x = base + bit;
-          const int32_t to = x + ((toRight >> bit) & 1 ? 1 : -1);
-          below[to] = row[x];
-          row[x] = 0;
-        }
-        rowBits[k] &= ~moved;
-        belowBits[k] |= fall | (toLeft >> 1) | (toRight << 1);
-        // A slide out of the word's edge lands in the neighbour; a word at the grid's edge has none.
-        belowBits[std::max(k - 1, 0)] |= toLeft << 63;
-        belowBits[std::min(k + 1, ow - 1)] |= toRight >> 63;
-        moves += CountBits(moved);
-        // Columns of this word's sources and targets together.
-        const uint64_t touched = moved | (toLeft >> 1) | (toRight << 1);
-        lo = std::min(lo, base + std::countr_zero(touched) - static_cast<int32_t>(toLeft & 1));
-        hi = std::max(hi, base + 63 - std::countl_zero(touched) + static_cast<int32_t>(toRight >> 63));
+        belowBits[k] |= fall;
+        rowBits[k] &= ~fall;
+        moves += CountBits(fall);
+        lo = std::min(lo, base + std::countr_zero(fall));
+        hi = std::max(hi, base + 63 - std::countl_zero(fall));
       }
-      if (k == kLast) break;
-      freeBack = free;
-      free = freeAhead;
+      while (sliders) {
+        const int32_t bit = Odd ? 63 - std::countl_zero(sliders) : std::countr_zero(sliders);
+        sliders &= ~(1ULL << bit);
+        const int32_t x = base + bit;
+        // First side +1 when (i + x + Tick) is odd, else -1; then the other.
+        const int32_t first = ((static_cast<uint32_t>(i + x) & 1u) ^ tickBit) ? 1 : -1;
+        int32_t to = -1;
+        for (int32_t s = first, tries = 0; tries < 2; ++tries, s = -s) {
+          const int32_t f = x + s;
+          if (f < 0 || f >= w || below[f] != 0 || row[f] != 0) continue;
+          if (deepRule && below[f + w] != 0) continue;
+          to = f;
+          break;
+        }
+        if (to < 0) continue;
+        below[to] = row[x];
+        row[x] = 0;
+        rowBits[k] &= ~(1ULL << bit);
+        belowBits[to / 64] |= 1ULL << (to % 64);
+        ++moves;
+        lo = std::min(lo, std::min(x, to));
+        hi = std::max(hi, std::max(x, to));
+      }
     }
-    if (hi >= 0) {
+    if (moves != rowMoves) {
       mx0 = std::min(mx0, lo);
       mx1 = std::max(mx1, hi);
       my0 = std::min(my0, i);
