@@ -228,14 +228,18 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
   int32_t moves = 0;
   int32_t mx0 = nx0, mx1 = nx1, my0 = ny0, my1 = ny1;
   const int32_t k0 = a / 64, k1 = e / 64;
+  // The scanned columns of the first and the last word.
+  const uint64_t firstRange = ~0ULL << (a % 64), lastRange = ~0ULL >> (63 - e % 64);
   const uint64_t lastWordColumns = w % 64 == 0 ? ~0ULL : (1ULL << (w % 64)) - 1;
+  const uint64_t slides = repose > 0 ? ~0ULL : 0;
   for (int32_t i = r; i >= t; --i) {
     uint8_t* const row = cells + static_cast<size_t>(i) * w;
     uint8_t* const below = row + w;
     uint64_t* const rowBits = occ.data() + static_cast<size_t>(i) * ow;
     uint64_t* const belowBits = rowBits + ow;
     const bool deepRule = repose >= 2 && i + 2 < h;
-    const uint64_t* const below2Bits = deepRule ? belowBits + ow : nullptr;
+    const uint64_t* const below2Bits = deepRule ? belowBits + ow : belowBits;
+    const uint64_t deep = deepRule ? ~0ULL : 0;
     // Column bounds of this row's moves, sources and targets together.
     int32_t lo = w, hi = -1;
     const int32_t rowMoves = moves;
@@ -244,24 +248,21 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
     for (int32_t n = 0; n <= k1 - k0; ++n) {
       const int32_t k = Odd ? k1 - n : k0 + n;
       const int32_t base = 64 * k;
-      uint64_t range = ~0ULL;
-      if (k == k0) range &= ~0ULL << (a - base);
-      if (k == k1 && e - base < 63) range &= (1ULL << (e - base + 1)) - 1;
+      const uint64_t range = (k == k0 ? firstRange : ~0ULL) & (k == k1 ? lastRange : ~0ULL);
       const uint64_t grains = rowBits[k] & range;
       const uint64_t fall = grains & ~belowBits[k];
+      // Only a grain resting on sand can slide, and only beside a free pair; outside the grid is
+      // never free.
+      const uint64_t rest = grains & belowBits[k] & slides;
       uint64_t sliders = 0;
-      if (repose > 0) {
-        // Free pairs of this word and its neighbours' edge columns; outside the grid is never free.
-        const auto freeIn = [&](int32_t word) -> uint64_t {
-          if (word < 0 || word >= ow) return 0;
-          uint64_t taken = rowBits[word] | belowBits[word];
-          if (below2Bits) taken |= below2Bits[word];
-          return ~taken & (word == ow - 1 ? lastWordColumns : ~0ULL);
+      if (rest) {
+        const auto taken = [&](int32_t word) {
+          return rowBits[word] | belowBits[word] | (below2Bits[word] & deep);
         };
-        const uint64_t free = freeIn(k);
-        const uint64_t freeLeft = (free << 1) | (freeIn(k - 1) >> 63);
-        const uint64_t freeRight = (free >> 1) | (freeIn(k + 1) << 63);
-        sliders = grains & belowBits[k] & (freeLeft | freeRight);
+        const uint64_t free = ~taken(k) & (k == ow - 1 ? lastWordColumns : ~0ULL);
+        const uint64_t leftEdge = k > 0 ? ~taken(k - 1) >> 63 : 0;
+        const uint64_t rightEdge = k + 1 < ow ? ~taken(k + 1) << 63 : 0;
+        sliders = rest & (((free << 1) | leftEdge) | ((free >> 1) | rightEdge));
       }
       if (fall) {
         // Eight cells at a time where the group lies inside the row: the cells below are empty.

@@ -307,6 +307,22 @@ ReferenceFall FallByHand(const SandGrid& g) {
   return out;
 }
 
+// Falls `g` step by step until quiet, each step checked against the plain rule, with takes in
+// between that leave dirty regions of their own.
+void ExpectFallsByTheRule(SandGrid& g, SeededRandom& rng) {
+  for (int step = 0, takes = 0; step < 400 && takes < 4; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    const ReferenceFall expected = FallByHand(g);
+    const int32_t moved = g.Fall();
+    ASSERT_EQ(moved, expected.moves);
+    ASSERT_EQ(g.C, expected.cells);
+    if (moved > 0) {
+      ASSERT_EQ(g.Dirty(), expected.next);
+    }
+    if (moved == 0 || step % 9 == 4) takes += g.TakeBottom(rng.Next(g.W), 1 + rng.Next(9), 6) || moved == 0;
+  }
+}
+
 }  // namespace
 
 // Random heaps of many shapes and densities, every diagonal rule and both scan directions, each
@@ -315,6 +331,7 @@ TEST(SandGrid, FallAgreesWithTheRuleWrittenPlainly) {
   SeededRandom rng(20261225);
   const int32_t saved = SandGrid::Repose;
   for (int round = 0; round < 1500; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
     SandGrid::Repose = round % 3;
     // The game's own 90 columns every fourth round, any width up to 100 otherwise.
     const int32_t w = round % 4 == 0 ? 90 : 1 + rng.Next(100), h = 1 + rng.Next(40);
@@ -322,16 +339,30 @@ TEST(SandGrid, FallAgreesWithTheRuleWrittenPlainly) {
     SandGrid g(w, h);
     for (auto& cell : g.C) cell = rng.NextDouble() < density ? static_cast<uint8_t>(1 + rng.Next(9)) : 0;
     g.Recount();
-    for (int step = 0, takes = 0; step < 400 && takes < 4; ++step) {
-      SCOPED_TRACE("round " + std::to_string(round) + " step " + std::to_string(step));
-      const ReferenceFall expected = FallByHand(g);
-      const int32_t moved = g.Fall();
-      ASSERT_EQ(moved, expected.moves);
-      ASSERT_EQ(g.C, expected.cells);
-      if (moved > 0) {
-        ASSERT_EQ(g.Dirty(), expected.next);
+    ExpectFallsByTheRule(g, rng);
+  }
+  SandGrid::Repose = saved;
+}
+
+// Widths on both sides of a word's edge, and heaps whose even and odd columns fill unequally, so
+// that rows of grains rest with free pairs between them and compete for them, in chains that
+// cross the edges of words.
+TEST(SandGrid, FallAgreesWithTheRuleAcrossWordEdges) {
+  SeededRandom rng(20261226);
+  const int32_t saved = SandGrid::Repose;
+  for (const int32_t w : {1, 2, 7, 63, 64, 65, 90, 127, 128, 129, 130, 200}) {
+    for (int round = 0; round < 60; ++round) {
+      SCOPED_TRACE("width " + std::to_string(w) + " round " + std::to_string(round));
+      SandGrid::Repose = round % 3;
+      SandGrid g(w, 2 + rng.Next(30));
+      const double dense = 0.5 + rng.NextDouble() / 2, sparse = rng.NextDouble() / 2;
+      const int32_t denseParity = rng.Next(2);
+      for (size_t i = 0; i < g.C.size(); ++i) {
+        const double density = static_cast<int32_t>(i % w) % 2 == denseParity ? dense : sparse;
+        g.C[i] = rng.NextDouble() < density ? static_cast<uint8_t>(1 + rng.Next(9)) : 0;
       }
-      if (moved == 0 || step % 9 == 4) takes += g.TakeBottom(rng.Next(w), 1 + rng.Next(9), 6) || moved == 0;
+      g.Recount();
+      ExpectFallsByTheRule(g, rng);
     }
   }
   SandGrid::Repose = saved;
