@@ -115,8 +115,7 @@ bool Round::IntakeIdle() const {
   for (int32_t col = 0; col < Board.Cols; ++col) {
     const Piece* p = Board.DockedAt(col);
     if (!p) continue;
-    const IdleColumn& idle = idleColumns[col];
-    if ((idle.changes != now || idle.color != p->Color) && !p->Full()) return false;
+    if (!idleColumns[col].Holds(now, p->Color) && !p->Full()) return false;
   }
   return true;
 }
@@ -129,7 +128,7 @@ int32_t Round::Drain() {
     Piece* p = Board.DockedAt(col);
     if (!p || p->Full()) continue;
     IdleColumn& idle = idleColumns[col];
-    if (idle.changes == Sand.Changes() && idle.color == p->Color) continue;
+    if (idle.Holds(Sand.Changes(), p->Color)) continue;
     // Most docked jars find nothing of their colour: one look at the strip spares its columns.
     if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) {
       if (!SweepDue(p->Color)) idle = {Sand.Changes(), p->Color};

@@ -50,6 +50,9 @@ class Round {
   // Grains left of a colour at or below which a docked jar sweeps them all:
   // max(SweepMin, initial x SweepPercent / 100).
   static int32_t SweepThreshold(int32_t initial);
+  // Whether a docked jar of `color` would sweep what is left of it: some is left, and no more
+  // than the colour's threshold.
+  bool SweepDue(int32_t color) const;
   // The phases of a tick before the fall, as Step runs them: every docked jar drains its strip,
   // then nearly finished colours are swept. Each returns the grains it took.
   int32_t Drain();
@@ -69,7 +72,6 @@ class Round {
  private:
   struct Cloning {};
   Round(Cloning, const Round& source);
-  bool SweepDue(int32_t color) const;
   // True when every docked jar that is not full is known to take nothing at the sand's present
   // state, so the tick can skip the drain and the sweep.
   bool IntakeIdle() const;
@@ -82,6 +84,7 @@ class Round {
   struct IdleColumn {
     uint64_t changes = ~0ULL;
     int32_t color = -1;
+    bool Holds(uint64_t now, int32_t jarColor) const { return changes == now && color == jarColor; }
   };
   std::vector<IdleColumn> idleColumns;
 

@@ -41,15 +41,14 @@ bool Settling::DrainsAreOver(const Round& r) {
     if (!p || p->Full()) continue;
     const int32_t c = p->Color;
     if (c <= 0 || c > 9) continue;
-    const int32_t left = sand.PerColor[c];
-    if (left == 0) continue;
-    if (Round::SweepThreshold((*r.Initial)[c]) >= left) return false;
+    if (sand.PerColor[c] == 0) continue;
+    if (r.SweepDue(c)) return false;
     const int32_t a = col * r.Strip, b = std::min(sand.W, (col + 1) * r.Strip);
+    if (sand.BottomHas(a, b, c, depth)) return false;
     const int32_t lo = std::max(0, a - spread), hi = std::min(sand.W, b + spread);
     for (int32_t y = sand.H - depth; y < sand.H; ++y) {
       const uint8_t* row = sand.C.data() + static_cast<size_t>(y) * sand.W;
       if (std::memchr(row + lo, 0, static_cast<size_t>(hi - lo))) return false;
-      if (b > a && std::memchr(row + a, c, static_cast<size_t>(b - a))) return false;
     }
   }
   return true;
