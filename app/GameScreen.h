@@ -96,8 +96,10 @@ class GameScreen : public AppScreen {
   Vector2 BoardToPlay(Vector2 p) const;
   static Color Tint(Color c, float k);
 
-  // Touch handlers; positions in canvas units from the board's bottom-left corner, y up.
+  // Touch handlers; positions in canvas units from the board's bottom-left corner, y up. The
+  // board's touch pad calls them; the pointer event a component gets stays the base's no-op.
   void OnDown(Vector2 pos);
+  using Component::OnDrag;
   void OnDrag(Vector2 pos);
   void OnUp();
 
