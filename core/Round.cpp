@@ -129,20 +129,16 @@ int32_t Round::Drain() {
     if (!p || p->Full()) continue;
     IdleColumn& idle = idleColumns[col];
     if (idle.Holds(Sand.Changes(), p->Color)) continue;
-    // Most docked jars find nothing of their colour: one look at the strip spares its columns.
-    if (!Sand.BottomHas(col * Strip, (col + 1) * Strip, p->Color, suction)) {
+    const bool fromLeft = ((col + Ticks) & 1) == 0;
+    const int32_t n = Sand.TakeLowest(col * Strip, (col + 1) * Strip, p->Color, suction, p->Cap - p->Fill, fromLeft);
+    if (n == 0) {
+      // Nothing of its colour there (a jar that is not full always takes one that is).
       if (!SweepDue(p->Color)) idle = {Sand.Changes(), p->Color};
       continue;
     }
-    const bool fromLeft = ((col + Ticks) & 1) == 0;
-    for (int32_t j = 0; j < Strip && p->Fill < p->Cap; ++j) {
-      const int32_t x = fromLeft ? col * Strip + j : (col + 1) * Strip - 1 - j;
-      if (Sand.TakeBottom(x, p->Color, suction)) {
-        ++p->Fill;
-        ++LastDrain[col];
-        ++drained;
-      }
-    }
+    p->Fill += n;
+    LastDrain[col] += n;
+    drained += n;
     fullMayWait |= p->Full();
   }
   return drained;

@@ -105,6 +105,15 @@ void SandGrid::CheckColor(int32_t color) {
   if (color < 0 || color > 9) throw IndexError("sand colour " + std::to_string(color) + " is outside 0 to 9");
 }
 
+void SandGrid::TakeAt(int32_t x, int32_t y, int32_t color) {
+  C[x + static_cast<size_t>(y) * W] = 0;
+  SetOccupied(x, y, false);
+  --grains;
+  --PerColor[color];
+  Mark(x, y);
+  ++changes.n;
+}
+
 bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
   if (x < 0 || x >= W) throw IndexError("no sand column " + std::to_string(x));
   CheckColor(color);
@@ -112,14 +121,8 @@ bool SandGrid::TakeBottom(int32_t x, int32_t color, int32_t depth) {
   const int32_t top = std::max(0, H - depth);
   const uint8_t c = static_cast<uint8_t>(color);
   for (int32_t y = H - 1; y >= top; --y) {
-    uint8_t& cell = C[x + static_cast<size_t>(y) * W];
-    if (cell == c) {
-      cell = 0;
-      SetOccupied(x, y, false);
-      --grains;
-      --PerColor[color];
-      Mark(x, y);
-      ++changes.n;
+    if (C[x + static_cast<size_t>(y) * W] == c) {
+      TakeAt(x, y, color);
       return true;
     }
   }
@@ -149,11 +152,19 @@ int32_t SandGrid::TakeAll(int32_t color, int32_t max, std::vector<int32_t>* take
 
 namespace {
 
-// The high bit of each byte of `word` that equals the byte `pattern` repeats (exact, no false
-// positives).
-uint64_t BytesEqual(uint64_t word, uint64_t pattern) {
+// Not 0 when a byte of `word` equals the byte `pattern` repeats. The borrow it uses can also
+// mark the byte above a match, so it only tells whether there is one.
+uint64_t AnyByteEqual(uint64_t word, uint64_t pattern) {
   const uint64_t v = word ^ pattern;
   return (v - 0x0101010101010101ULL) & ~v & 0x8080808080808080ULL;
+}
+
+// The high bit of each byte of `word` that equals the byte `pattern` repeats, exactly: no carry
+// crosses a byte.
+uint64_t BytesEqual(uint64_t word, uint64_t pattern) {
+  const uint64_t v = word ^ pattern;
+  constexpr uint64_t Low7 = 0x7f7f7f7f7f7f7f7fULL;
+  return ~(((v & Low7) + Low7) | v) & ~Low7;
 }
 
 uint64_t Load8(const uint8_t* p) {
@@ -196,11 +207,19 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
     // before it, which only looks at some cells twice.
     const uint64_t pattern = 0x0101010101010101ULL * c;
     uint64_t found = 0;
+    if (b - a <= 16) {
+      // A strip of the game's boards: a word from each end covers it.
+      for (int32_t y = top; y < H; ++y) {
+        const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
+        found |= AnyByteEqual(Load8(row + a), pattern) | AnyByteEqual(Load8(row + b - 8), pattern);
+      }
+      return found != 0;
+    }
     for (int32_t y = top; y < H; ++y) {
       const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
       int32_t x = a;
-      for (; x + 8 <= b; x += 8) found |= BytesEqual(Load8(row + x), pattern);
-      if (x < b) found |= BytesEqual(Load8(row + b - 8), pattern);
+      for (; x + 8 <= b; x += 8) found |= AnyByteEqual(Load8(row + x), pattern);
+      if (x < b) found |= AnyByteEqual(Load8(row + b - 8), pattern);
     }
     return found != 0;
   }
@@ -210,6 +229,50 @@ bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) con
       if (row[x] == c) return true;
   }
   return false;
+}
+
+uint64_t SandGrid::RowColumns(int32_t a, int32_t b, int32_t y, uint64_t pattern) const {
+  const uint8_t* row = C.data() + static_cast<size_t>(y) * W;
+  // The high bit of each byte, one bit per byte in order.
+  const auto bits = [](uint64_t high) { return ((high >> 7) * 0x0102040810204080ULL) >> 56; };
+  uint64_t columns = 0;
+  if (b - a < 8) {
+    for (int32_t x = a; x < b; ++x) columns |= static_cast<uint64_t>(row[x] == (pattern & 0xff)) << (x - a);
+    return columns;
+  }
+  int32_t x = a;
+  for (; x + 8 <= b; x += 8) columns |= bits(BytesEqual(Load8(row + x), pattern)) << (x - a);
+  if (x < b) columns |= bits(BytesEqual(Load8(row + b - 8), pattern)) << (b - 8 - a);
+  return columns;
+}
+
+int32_t SandGrid::TakeLowest(int32_t a, int32_t b, int32_t color, int32_t depth, int32_t max, bool fromLeft) {
+  if (a < 0 || b > W) throw IndexError("no sand columns " + std::to_string(a) + " to " + std::to_string(b - 1));
+  CheckColor(color);
+  if (color == 0 || max <= 0 || b <= a) return 0;
+  if (b - a > 64) {
+    int32_t taken = 0;
+    for (int32_t j = 0; j < b - a && taken < max; ++j) taken += TakeBottom(fromLeft ? a + j : b - 1 - j, color, depth);
+    return taken;
+  }
+  // Most strips hold none of the colour: one look at them all first.
+  if (!BottomHas(a, b, color, depth)) return 0;
+  // Each column's lowest row with the colour, found bottom up a row at a time.
+  const uint64_t pattern = 0x0101010101010101ULL * static_cast<uint8_t>(color);
+  std::array<int32_t, 64> lowest;
+  uint64_t found = 0;
+  for (int32_t y = H - 1; y >= std::max(0, H - depth); --y) {
+    const uint64_t here = RowColumns(a, b, y, pattern);
+    for (uint64_t fresh = here & ~found; fresh; fresh &= fresh - 1) lowest[std::countr_zero(fresh)] = y;
+    found |= here;
+  }
+  int32_t taken = 0;
+  for (; found && taken < max; ++taken) {
+    const int32_t i = fromLeft ? std::countr_zero(found) : 63 - std::countl_zero(found);
+    found &= ~(1ULL << i);
+    TakeAt(a + i, lowest[i], color);
+  }
+  return taken;
 }
 
 // A row is done in two passes that give exactly what one grain-by-grain scan gives. A grain with

@@ -54,6 +54,9 @@ class SandGrid {
   // below it does not matter. Colour 0 takes nothing; a column outside the grid or a colour
   // outside 0..9 throws IndexError.
   bool TakeBottom(int32_t x, int32_t color, int32_t depth);
+  // TakeBottom on every column of [a, b) in turn, left to right or right to left, until `max`
+  // grains are taken; returns the number taken. Columns outside the grid throw IndexError.
+  int32_t TakeLowest(int32_t a, int32_t b, int32_t color, int32_t depth, int32_t max, bool fromLeft);
   // Takes up to `max` grains of `color`, from the last cell index back to the first, appending
   // their indices to `taken` when given. Returns the number taken.
   int32_t TakeAll(int32_t color, int32_t max, std::vector<int32_t>* taken = nullptr);
@@ -69,6 +72,11 @@ class SandGrid {
  private:
   static constexpr int32_t None = 2147483647;
   static void CheckColor(int32_t color);
+  // Empties the grain of `color` at (x, y), keeping the counts, bits and marks.
+  void TakeAt(int32_t x, int32_t y, int32_t color);
+  // The columns of [a, b), at most 64 of them, whose cell in row y holds the colour `pattern`
+  // repeats in every byte: bit i for column a + i.
+  uint64_t RowColumns(int32_t a, int32_t b, int32_t y, uint64_t pattern) const;
   template <bool Odd>
   int32_t FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose);
 

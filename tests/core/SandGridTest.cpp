@@ -188,6 +188,38 @@ TEST(SandGrid, TakeBottomReachesPastOtherColours) {
   EXPECT_THROW(deep.TakeBottom(-1, 2, 8), IndexError);
 }
 
+// TakeLowest is TakeBottom column by column in its order until `max` are taken. The heaps mix
+// the colour with the one a bit away from it (c ^ 1), which a sloppy byte compare mistakes for it
+// in the row above a match.
+TEST(SandGrid, TakeLowestIsTakeBottomColumnByColumn) {
+  SeededRandom rng(20261226);
+  for (const int32_t w : {3, 8, 15, 16, 64, 65, 90}) {
+    for (int round = 0; round < 40; ++round) {
+      SCOPED_TRACE("width " + std::to_string(w) + " round " + std::to_string(round));
+      const int32_t color = 2 + rng.Next(8), h = 1 + rng.Next(12), depth = 1 + rng.Next(h + 1);
+      SandGrid g(w, h);
+      for (auto& cell : g.C) cell = static_cast<uint8_t>(std::array<int32_t, 3>{0, color, color ^ 1}[rng.Next(3)]);
+      g.Recount();
+      g.Fall();
+      const int32_t a = rng.Next(w), b = a + 1 + rng.Next(w - a), max = rng.Next(b - a + 2);
+      const bool fromLeft = rng.Next(2) == 0;
+      SandGrid expected = g.Clone();
+      int32_t taken = 0;
+      for (int32_t j = 0; j < b - a && taken < max; ++j) taken += expected.TakeBottom(fromLeft ? a + j : b - 1 - j, color, depth);
+      EXPECT_EQ(g.TakeLowest(a, b, color, depth, max, fromLeft), taken);
+      EXPECT_EQ(g.C, expected.C);
+      EXPECT_EQ(g.PerColor, expected.PerColor);
+      EXPECT_EQ(g.Grains(), expected.Grains());
+      EXPECT_EQ(g.Dirty(), expected.Dirty());
+    }
+  }
+  SandGrid g = Grid({"12", "21"});
+  EXPECT_EQ(g.TakeLowest(0, 2, 0, 2, 5, true), 0);  // colour 0 is no sand
+  EXPECT_THROW(g.TakeLowest(0, 2, 10, 2, 5, true), IndexError);
+  EXPECT_THROW(g.TakeLowest(-1, 2, 1, 2, 5, true), IndexError);
+  EXPECT_THROW(g.TakeLowest(0, 3, 1, 2, 5, true), IndexError);
+}
+
 TEST(SandGrid, TakeAllOrderAndLimits) {
   SandGrid g = Grid({"1201", "1111", "2112"});
   std::vector<int32_t> taken;
