@@ -418,7 +418,25 @@ int32_t SandGrid::Fall() {
 }
 
 uint64_t SandGrid::Hash() const {
+  constexpr uint64_t Prime = 0x100000001b3ULL;
+  // An empty cell only multiplies, so eight empty cells are one multiply by Prime^8: the same
+  // value without the long chain of dependent multiplies across the emptied part of the heap.
+  constexpr uint64_t Prime8 = [] {
+    uint64_t p = 1;
+    for (int i = 0; i < 8; ++i) p *= Prime;
+    return p;
+  }();
   uint64_t h = 0x14650fb0739d0383ULL;
-  for (uint8_t v : C) h = (h ^ v) * 0x100000001b3ULL;
+  const uint8_t* cells = C.data();
+  const size_t n = C.size();
+  size_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    if (Load8(cells + i) == 0) {
+      h *= Prime8;
+      continue;
+    }
+    for (size_t k = i; k < i + 8; ++k) h = (h ^ cells[k]) * Prime;
+  }
+  for (; i < n; ++i) h = (h ^ cells[i]) * Prime;
   return h;
 }

@@ -249,6 +249,23 @@ TEST(SandGrid, BottomHas) {
   EXPECT_TRUE(g.BottomHas(-5, 50, 2, 50));  // clamped to the grid
 }
 
+// The hash is FNV-1a over the cells however the empty ones lie: runs of them, short and long,
+// at every offset, and sizes that are not a multiple of eight.
+TEST(SandGrid, HashIsFnv1aOverTheCells) {
+  SeededRandom rng(20261226);
+  for (int round = 0; round < 60; ++round) {
+    SandGrid g(1 + rng.Next(40), 1 + rng.Next(12));
+    for (size_t i = 0; i < g.C.size();) {
+      const size_t run = 1 + rng.Next(20);
+      const uint8_t v = rng.Next(2) == 0 ? 0 : static_cast<uint8_t>(1 + rng.Next(9));
+      for (size_t k = 0; k < run && i < g.C.size(); ++k, ++i) g.C[i] = v;
+    }
+    uint64_t expected = 0x14650fb0739d0383ULL;
+    for (uint8_t v : g.C) expected = (expected ^ v) * 0x100000001b3ULL;
+    EXPECT_EQ(g.Hash(), expected) << g.W << " x " << g.H;
+  }
+}
+
 TEST(SandGrid, HashAndCopiesContinueExactly) {
   SandGrid five = Grid({"01209"});
   EXPECT_EQ(five.Hash(), 0xe5bd78bc7933ce89ULL);
