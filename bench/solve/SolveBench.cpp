@@ -4,7 +4,8 @@
 // every level, the stuck check on every position along the stored solutions and on the dead ends
 // of random play, one macro-move Apply, and one LevelGen Make +
 // Evaluate. The summaries report the median and the
-// worst position as counters (milliseconds, one core).
+// worst position as counters (milliseconds, one core; where a benchmark runs three times, each
+// position's fastest run).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -49,18 +50,22 @@ void Summarise(benchmark::State& state, std::vector<double> times) {
 }
 
 // Runs `timed` (which returns its own time in milliseconds) once per position (start and/or
-// mid) and reports the spread.
+// mid) in every iteration and reports the spread of each position's fastest run: on a shared
+// machine a stall now and then would otherwise pass for a slow position.
 template <typename Timed>
 void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
-  std::vector<double> times;
+  std::vector<double> fastest;
   for (auto _ : state) {
-    times.clear();
+    size_t i = 0;
     for (const Position& p : Positions()) {
       if ((which == 0 && p.mid) || (which == 1 && !p.mid)) continue;
-      times.push_back(timed(p.round));
+      const double ms = timed(p.round);
+      if (i == fastest.size()) fastest.push_back(ms);
+      fastest[i] = std::min(fastest[i], ms);
+      ++i;
     }
   }
-  Summarise(state, times);
+  Summarise(state, fastest);
 }
 
 // Runs `work` once per position (start and/or mid) and reports the spread.
@@ -215,8 +220,8 @@ void BM_MakeAndEvaluate(benchmark::State& state) {
 
 BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HintAll)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HintAllOnNewThread)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintAll)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintAllOnNewThread)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAlongSolutions)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckDeadEnds)->Iterations(1)->Unit(benchmark::kMillisecond);
