@@ -132,7 +132,7 @@ int32_t Round::Drain() {
     const bool fromLeft = ((col + Ticks) & 1) == 0;
     const int32_t n = Sand.TakeLowest(col * Strip, (col + 1) * Strip, p->Color, suction, p->Cap - p->Fill, fromLeft);
     if (n == 0) {
-      // Nothing of its colour there (a jar that is not full always takes one that is).
+      // None of its colour there: with room left, the jar would have taken a grain.
       if (!SweepDue(p->Color)) idle = {Sand.Changes(), p->Color};
       continue;
     }
