@@ -281,51 +281,55 @@ int32_t SandGrid::TakeLowest(int32_t a, int32_t b, int32_t color, int32_t depth,
 // time from the occupancy bits. Only a grain resting on sand next to a free pair (an empty cell
 // with an empty cell below it) can slide, and whether it does depends on the slides before it:
 // those few go one by one in the scan direction, as the scan would take them.
-template <bool Odd>
-int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose) {
+template <bool Odd, int32_t Rule>
+int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick) {
+  // Locals throughout: a store to a cell may alias anything, so members and the words kept in
+  // memory would be loaded again after each one.
   uint8_t* const cells = C.data();
+  uint64_t* const bits = occ.data();
   const int32_t w = W;
   const int32_t h = H;
   const int32_t ow = RowWords();
   const uint32_t tickBit = static_cast<uint32_t>(tick) & 1u;
   int32_t moves = 0;
-  int32_t mx0 = nx0, mx1 = nx1, my0 = ny0, my1 = ny1;
+  // Columns of the moves so far, sources and targets together, and the rows they reach.
+  int32_t lo = nx0, hi = nx1, my0 = ny0, my1 = ny1;
   const int32_t k0 = a / 64, k1 = e / 64;
   // The scanned columns of the first and the last word.
   const uint64_t firstRange = ~0ULL << (a % 64), lastRange = ~0ULL >> (63 - e % 64);
   const uint64_t lastWordColumns = w % 64 == 0 ? ~0ULL : (1ULL << (w % 64)) - 1;
-  const uint64_t slides = repose > 0 ? ~0ULL : 0;
   for (int32_t i = r; i >= t; --i) {
     uint8_t* const row = cells + static_cast<size_t>(i) * w;
     uint8_t* const below = row + w;
-    uint64_t* const rowBits = occ.data() + static_cast<size_t>(i) * ow;
+    uint64_t* const rowBits = bits + static_cast<size_t>(i) * ow;
     uint64_t* const belowBits = rowBits + ow;
-    const bool deepRule = repose >= 2 && i + 2 < h;
-    const uint64_t* const below2Bits = deepRule ? belowBits + ow : belowBits;
-    const uint64_t deep = deepRule ? ~0ULL : 0;
-    // Column bounds of this row's moves, sources and targets together.
-    int32_t lo = w, hi = -1;
+    // Under Repose 2 a slide also needs the cell under its target empty, except onto the bottom
+    // row.
+    const bool deepRule = Rule >= 2 && i + 2 < h;
     const int32_t rowMoves = moves;
     // Words in the scan direction, each one's straight falls and then its slides, so every slide
     // sees the slides the scan would have made before it.
-    for (int32_t n = 0; n <= k1 - k0; ++n) {
-      const int32_t k = Odd ? k1 - n : k0 + n;
+    const auto word = [&](int32_t k, uint64_t range) __attribute__((always_inline)) {
       const int32_t base = 64 * k;
-      const uint64_t range = (k == k0 ? firstRange : ~0ULL) & (k == k1 ? lastRange : ~0ULL);
       const uint64_t grains = rowBits[k] & range;
       const uint64_t fall = grains & ~belowBits[k];
       // Only a grain resting on sand can slide, and only beside a free pair; outside the grid is
       // never free.
-      const uint64_t rest = grains & belowBits[k] & slides;
+      const uint64_t rest = Rule > 0 ? grains & belowBits[k] : 0;
       uint64_t sliders = 0;
       if (rest) {
-        const auto taken = [&](int32_t word) {
-          return rowBits[word] | belowBits[word] | (below2Bits[word] & deep);
+        const auto taken = [&](int32_t at) {
+          const uint64_t near = rowBits[at] | belowBits[at];
+          return deepRule ? near | belowBits[at + ow] : near;
         };
         const uint64_t free = ~taken(k) & (k == ow - 1 ? lastWordColumns : ~0ULL);
-        const uint64_t leftEdge = k > 0 ? ~taken(k - 1) >> 63 : 0;
-        const uint64_t rightEdge = k + 1 < ow ? ~taken(k + 1) << 63 : 0;
-        sliders = rest & (((free << 1) | leftEdge) | ((free >> 1) | rightEdge));
+        sliders = rest & ((free << 1) | (free >> 1));
+        // A grain at either end of the word may slide into the next word's free pair.
+        if (rest & (1ULL | 1ULL << 63)) {
+          const uint64_t leftEdge = k > 0 ? ~taken(k - 1) >> 63 : 0;
+          const uint64_t rightEdge = k + 1 < ow ? ~taken(k + 1) << 63 : 0;
+          sliders |= rest & (leftEdge | rightEdge);
+        }
       }
       if (fall) {
         // Eight cells at a time where the group lies inside the row: the cells below are empty.
@@ -376,17 +380,25 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
         lo = std::min(lo, std::min(x, to));
         hi = std::max(hi, std::max(x, to));
       }
+    };
+    // Most falls lie within one word: that case skips the loop and its range masks.
+    if (k0 == k1) {
+      word(k0, firstRange & lastRange);
+    } else {
+      for (int32_t n = 0; n <= k1 - k0; ++n) {
+        const int32_t k = Odd ? k1 - n : k0 + n;
+        word(k, (k == k0 ? firstRange : ~0ULL) & (k == k1 ? lastRange : ~0ULL));
+      }
     }
+    // Rows run upwards, so the first row with a move is the lowest.
     if (moves != rowMoves) {
-      mx0 = std::min(mx0, lo);
-      mx1 = std::max(mx1, hi);
-      my0 = std::min(my0, i);
+      my0 = i;
       my1 = std::max(my1, i + 1);
     }
   }
-  nx0 = mx0;
-  nx1 = mx1;
-  ny0 = my0;
+  nx0 = lo;
+  nx1 = hi;
+  ny0 = std::min(ny0, my0);
   ny1 = my1;
   return moves;
 }
@@ -403,8 +415,12 @@ int32_t SandGrid::Fall() {
   ny1 = -1;
   int32_t moves = 0;
   if (r >= t && a <= e) {
+    using Rows = int32_t (SandGrid::*)(int32_t, int32_t, int32_t, int32_t, int32_t);
+    static constexpr Rows ByRule[2][3] = {
+        {&SandGrid::FallRows<false, 0>, &SandGrid::FallRows<false, 1>, &SandGrid::FallRows<false, 2>},
+        {&SandGrid::FallRows<true, 0>, &SandGrid::FallRows<true, 1>, &SandGrid::FallRows<true, 2>}};
     const int32_t tick = Tick;
-    moves = (tick & 1) ? FallRows<true>(a, e, r, t, tick, Repose) : FallRows<false>(a, e, r, t, tick, Repose);
+    moves = (this->*ByRule[tick & 1][std::clamp(Repose, 0, 2)])(a, e, r, t, tick);
   }
   dx0 = nx0;
   dx1 = nx1;

@@ -77,8 +77,9 @@ class SandGrid {
   // The columns of [a, b), at most 64 of them, whose cell in row y holds the colour `pattern`
   // repeats in every byte: bit i for column a + i.
   uint64_t RowColumns(int32_t a, int32_t b, int32_t y, uint64_t pattern) const;
-  template <bool Odd>
-  int32_t FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick, int32_t repose);
+  // The fall over rows r up to t and columns a..e, under diagonal rule `Rule` (Repose).
+  template <bool Odd, int32_t Rule>
+  int32_t FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t tick);
 
   int32_t RowWords() const { return (W + 63) / 64; }
   void SetOccupied(int32_t x, int32_t y, bool occupied);
