@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "core/Bits.h"
 #include "core/Errors.h"
 #include "core/Picture.h"
 
@@ -183,15 +184,6 @@ constexpr std::array<uint64_t, 256> ByteMasks = [] {
       if (bits & (1u << i)) masks[bits] |= 0xffULL << (8 * i);
   return masks;
 }();
-
-// Set bits of a word. Written out because without a CPU flag std::popcount is a library call,
-// while this form compiles to the instruction wherever there is one.
-int32_t CountBits(uint64_t v) {
-  v -= (v >> 1) & 0x5555555555555555ULL;
-  v = (v & 0x3333333333333333ULL) + ((v >> 2) & 0x3333333333333333ULL);
-  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0fULL;
-  return static_cast<int32_t>((v * 0x0101010101010101ULL) >> 56);
-}
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 #include <unordered_set>
 
 #include "core/Balance.h"
+#include "core/Bits.h"
 
 namespace {
 
@@ -486,7 +487,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     uint64_t fit = w.valid[j];
     for (int32_t o : w.offsets[j]) fit &= ~fixed >> o;
     w.drainMask[j] &= fill(uint64_t{1} << (p.X + p.Y * cols), fit);
-    outstanding += std::popcount(w.drainMask[j]);
+    outstanding += CountBits(w.drainMask[j]);
   }
   if (outstanding == 0) return {};
 
@@ -538,7 +539,9 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
 
   std::vector<Candidate> list;
   bool openStale = true;
-  for (int32_t index = 0; index < static_cast<int32_t>(nodes.size()) && index < MaxStates && outstanding > 0; ++index) {
+  // nodes.size(), kept by hand: it is asked for at every cell a jar can reach.
+  int32_t made = static_cast<int32_t>(nodes.size());
+  for (int32_t index = 0; index < made && index < MaxStates && outstanding > 0; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
     const size_t here = static_cast<size_t>(index) * jars, there = static_cast<size_t>(parent) * jars;
@@ -559,7 +562,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     };
     const bool deeper = depth + 1 < MaxDepth;
     // A configuration that makes none can only add candidates of jars with an anchor still open.
-    const bool makes = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
+    const bool makes = deeper && made < MaxStates;
     if (!makes && openStale) {
       w.open.clear();
       for (const int32_t j : w.movers) {
@@ -571,14 +574,16 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const int32_t home = anchors[here + j];
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
-      w.seen[here + j] = {};
+      // Only a configuration that makes others has its regions read again (by its children): the
+      // rest would write them all over the buffer for nothing.
+      if (makes) w.seen[here + j] = {};
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
-      const bool grow = deeper && static_cast<int32_t>(nodes.size()) < MaxStates;
+      const bool grow = deeper && made < MaxStates;
       const uint64_t pending = w.drainMask[j] & ~w.found[j] & ~homeBit;
       if (j == last) {
-        w.seen[here + j].region = w.seen[there + j].region;
+        if (makes) w.seen[here + j].region = w.seen[there + j].region;
         const int32_t back = anchors[there + j];
         if (pending & (uint64_t{1} << back)) takeKey(j, back);
         continue;
@@ -596,7 +601,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const CompactScratch::Seen before = parent >= 0 ? w.seen[there + j] : CompactScratch::Seen{};
       const uint64_t inherited = before.region;
       const uint64_t region = fill((inherited & ~fit) == 0 ? homeBit | inherited : homeBit, fit);
-      w.seen[here + j].region = region;
+      if (makes) w.seen[here + j].region = region;
       const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
@@ -610,7 +615,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         // Same home, same region: the parent's visiting order.
         w.seen[here + j].orderAt = before.orderAt;
         order = w.orders.data() + before.orderAt;
-        count = std::popcount(region);
+        count = CountBits(region);
       } else {
         const size_t at0 = w.orders.size();
         w.seen[here + j].orderAt = static_cast<int32_t>(at0);
@@ -631,12 +636,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         const int32_t cell = order[i];
         if (draining & (uint64_t{1} << cell)) {
           takeKey(j, cell);
-        } else if (deeper && static_cast<int32_t>(nodes.size()) < MaxStates) {
+        } else if (deeper && made < MaxStates) {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!w.hashes.Insert(moved)) continue;
-          const size_t to = nodes.size() * jars;
+          const size_t to = static_cast<size_t>(made) * jars;
           nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
-          w.Room(nodes.size(), jars);
+          w.Room(++made, jars);
           std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(here), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);
         }
