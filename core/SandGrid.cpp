@@ -185,6 +185,13 @@ constexpr std::array<uint64_t, 256> ByteMasks = [] {
   return masks;
 }();
 
+// Set bits of a byte.
+constexpr std::array<uint8_t, 256> ByteCounts = [] {
+  std::array<uint8_t, 256> counts{};
+  for (uint32_t bits = 0; bits < 256; ++bits) counts[bits] = static_cast<uint8_t>(CountBits(bits));
+  return counts;
+}();
+
 }  // namespace
 
 bool SandGrid::BottomHas(int32_t a, int32_t b, int32_t color, int32_t depth) const {
@@ -330,6 +337,7 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
           const int32_t x = base + g;
           const uint64_t group = (m >> g) & 0xff;
           m &= ~(0xffULL << g);
+          moves += ByteCounts[group];
           if (x + 8 <= w) {
             const uint64_t mask = ByteMasks[group];
             const uint64_t above = Load8(row + x);
@@ -345,7 +353,6 @@ int32_t SandGrid::FallRows(int32_t a, int32_t e, int32_t r, int32_t t, int32_t t
         }
         belowBits[k] |= fall;
         rowBits[k] &= ~fall;
-        moves += CountBits(fall);
         lo = std::min(lo, base + std::countr_zero(fall));
         hi = std::max(hi, base + 63 - std::countl_zero(fall));
       }
