@@ -95,7 +95,7 @@ class Reach {
 // misses than a node-based set on the hot path.
 class FlatSet {
  public:
-  explicit FlatSet(size_t capacity = 1024) : slots(capacity, 0) {}
+  explicit FlatSet(size_t capacity = 1024) : slots(capacity, 0), mask(capacity - 1) {}
   // True when the key was new.
   bool Insert(uint64_t key) {
     if (key == 0) {
@@ -103,7 +103,7 @@ class FlatSet {
       hasZero = true;
       return fresh;
     }
-    if ((count + 1) * 2 > slots.size()) Grow();
+    if ((count + 1) * 2 > mask + 1) Grow();
     return Place(key);
   }
   // Empty again, keeping the room it has grown to.
@@ -115,11 +115,11 @@ class FlatSet {
 
  private:
   bool Place(uint64_t key) {
-    const size_t mask = slots.size() - 1;
+    uint64_t* const at = slots.data();
     for (size_t i = (key ^ (key >> 29)) & mask;; i = (i + 1) & mask) {
-      if (slots[i] == key) return false;
-      if (slots[i] == 0) {
-        slots[i] = key;
+      if (at[i] == key) return false;
+      if (at[i] == 0) {
+        at[i] = key;
         ++count;
         return true;
       }
@@ -128,12 +128,14 @@ class FlatSet {
   void Grow() {
     std::vector<uint64_t> old(slots.size() * 2, 0);
     old.swap(slots);
+    mask = slots.size() - 1;
     count = 0;
     for (uint64_t k : old) {
       if (k != 0) Place(k);
     }
   }
   std::vector<uint64_t> slots;
+  size_t mask;  // slots.size() - 1, the size being a power of two
   size_t count = 0;
   bool hasZero = false;
 };
