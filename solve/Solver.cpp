@@ -140,12 +140,12 @@ class FlatSet {
   bool hasZero = false;
 };
 
-// A configuration of the compact candidate search.
+// A configuration of the compact candidate search, 24 bytes: a search writes some 1500 of them.
 struct CompactNode {
-  int32_t parent;  // -1 for a starting configuration
-  int32_t root;    // index into the root paths for a starting configuration
-  Step step;
-  int32_t depth;
+  int32_t parent;  // a starting configuration holds -1 - the index of its root path
+  int16_t piece;   // the step that made it from its parent: the jar and the cell it moved to
+  int8_t cell;
+  int8_t depth;
   uint64_t occupied;
   uint64_t hash;
 };
@@ -418,6 +418,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   const ::Board& base = s.Board;
   const int32_t cols = base.Cols, rows = base.Rows, cells = cols * rows;
   const int32_t jars = static_cast<int32_t>(base.Pieces.size());
+  // A node keeps its jar and its depth in 16 and 8 bits.
+  if (jars > INT16_MAX || MaxDepth > INT8_MAX) return BoardCandidates(s);
   const uint64_t all = cells == 64 ? ~uint64_t{0} : (uint64_t{1} << cells) - 1;
   const size_t slots = static_cast<size_t>(jars) * cells;
   const CompactScratch::Loan loan;
@@ -522,7 +524,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       anchors[to + j] = static_cast<int16_t>(a);
     }
     if (!w.hashes.Insert(hash)) return;
-    nodes.push_back({-1, static_cast<int32_t>(rootPaths.size()), Step{}, 0, occupied, hash});
+    nodes.push_back({-1 - static_cast<int32_t>(rootPaths.size()), 0, 0, 0, occupied, hash});
     rootPaths.push_back(std::move(path));
   };
   addStart(base, {});
@@ -531,10 +533,11 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   auto pathOf = [&](int32_t node, const Step& last) {
     std::vector<Step> tail{last};
     while (nodes[node].parent >= 0) {
-      tail.push_back(nodes[node].step);
-      node = nodes[node].parent;
+      const CompactNode& n = nodes[node];
+      tail.push_back(Step{n.piece, colOf[n.cell], rowOf[n.cell]});
+      node = n.parent;
     }
-    std::vector<Step> path = rootPaths[nodes[node].root];
+    std::vector<Step> path = rootPaths[-1 - nodes[node].parent];
     path.insert(path.end(), tail.rbegin(), tail.rend());
     return path;
   };
@@ -549,7 +552,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
     const size_t here = static_cast<size_t>(index) * jars, there = static_cast<size_t>(parent) * jars;
     // The jar moved last has the region it had in the parent configuration, whose expansion
     // already tried every cell of it but the parent's anchor (moving back re-makes the parent).
-    const int32_t last = parent >= 0 ? nodes[index].step.Piece : -1;
+    const int32_t last = parent >= 0 ? nodes[index].piece : -1;
     auto takeKey = [&](int32_t j, int32_t cell) {
       const uint64_t bit = uint64_t{1} << cell;
       if (w.found[j] & bit) return;
@@ -642,7 +645,8 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
           const uint64_t moved = hash ^ zobrist[row + home] ^ zobrist[row + cell];
           if (!w.hashes.Insert(moved)) continue;
           const size_t to = static_cast<size_t>(made) * jars;
-          nodes.push_back({index, -1, Step{j, colOf[cell], rowOf[cell]}, depth + 1, (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
+          nodes.push_back({index, static_cast<int16_t>(j), static_cast<int8_t>(cell), static_cast<int8_t>(depth + 1),
+                           (occupied & ~w.cover[row + home]) | w.cover[row + cell], moved});
           w.Room(++made, jars);
           std::copy_n(anchors.begin() + static_cast<std::ptrdiff_t>(here), jars, anchors.begin() + static_cast<std::ptrdiff_t>(to));
           anchors[to + j] = static_cast<int16_t>(cell);

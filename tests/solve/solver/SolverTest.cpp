@@ -270,7 +270,8 @@ TEST(Solver, BothSearchFormsMatchTheReferenceSearch) {
     r.Settle(Solver::SettleTicks);
     SeededRandom random(levelNo);
     for (int step = 0; step < 6 && !r.Won(); ++step) {
-      for (const auto& [depth, states] : {std::pair{2, 60}, std::pair{3, 400}, std::pair{4, 1500}}) {
+      // Depth 200 is past what the compact form's nodes hold: it hands over to the board form.
+      for (const auto& [depth, states] : {std::pair{2, 60}, std::pair{3, 400}, std::pair{4, 1500}, std::pair{200, 400}}) {
         for (bool compactForm : {true, false}) {
           Solver solver;
           solver.MaxDepth = depth;
