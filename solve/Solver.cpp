@@ -546,6 +546,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
   bool openStale = true;
   // nodes.size(), kept by hand: it is asked for at every cell a jar can reach.
   int32_t made = static_cast<int32_t>(nodes.size());
+  CompactScratch::Seen discarded;
   for (int32_t index = 0; index < made && index < MaxStates && outstanding > 0; ++index) {
     const uint64_t occupied = nodes[index].occupied, hash = nodes[index].hash;
     const int32_t depth = nodes[index].depth, parent = nodes[index].parent;
@@ -580,15 +581,16 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const size_t row = static_cast<size_t>(j) * cells;
       const uint64_t homeBit = uint64_t{1} << home;
       // Only a configuration that makes others has its regions read again (by its children): the
-      // rest would write them all over the buffer for nothing.
-      if (makes) w.seen[here + j] = {};
+      // rest write theirs to a scratch entry instead of all over the buffer.
+      CompactScratch::Seen& mine = makes ? w.seen[here + j] : discarded;
+      mine = {};
       // Configurations made once taken + queued (all made) reaches MaxStates are never expanded: past
       // that point only this configuration's draining moves with keys not yet found matter
       // (a key stands for one jar at one row-0 anchor).
       const bool grow = deeper && made < MaxStates;
       const uint64_t pending = w.drainMask[j] & ~w.found[j] & ~homeBit;
       if (j == last) {
-        if (makes) w.seen[here + j].region = w.seen[there + j].region;
+        mine.region = w.seen[there + j].region;
         const int32_t back = anchors[there + j];
         if (pending & (uint64_t{1} << back)) takeKey(j, back);
         continue;
@@ -606,7 +608,7 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
       const CompactScratch::Seen before = parent >= 0 ? w.seen[there + j] : CompactScratch::Seen{};
       const uint64_t inherited = before.region;
       const uint64_t region = fill((inherited & ~fit) == 0 ? homeBit | inherited : homeBit, fit);
-      if (makes) w.seen[here + j].region = region;
+      mine.region = region;
       const uint64_t draining = region & (grow ? w.drainMask[j] & ~homeBit : pending);
       if (!grow && draining == 0) continue;
       // The cells to visit from order[1] on: breadth-first from home, neighbours right, left,
@@ -618,12 +620,12 @@ std::vector<Solver::Candidate> Solver::CompactCandidates(const Round& s) const {
         single[count++] = static_cast<int8_t>(std::countr_zero(draining));
       } else if (region == inherited && before.orderAt >= 0) {
         // Same home, same region: the parent's visiting order.
-        w.seen[here + j].orderAt = before.orderAt;
+        mine.orderAt = before.orderAt;
         order = w.orders.data() + before.orderAt;
         count = CountBits(region);
       } else {
         const size_t at0 = w.orders.size();
-        w.seen[here + j].orderAt = static_cast<int32_t>(at0);
+        mine.orderAt = static_cast<int32_t>(at0);
         w.orders.push_back(static_cast<int8_t>(home));
         uint64_t open = region & ~homeBit;
         for (size_t head = at0; head < w.orders.size() && open; ++head) {
