@@ -3,8 +3,6 @@
 // built binary as a child process.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,39 +14,21 @@
 #include "engine/Paths.h"
 #include "engine/Screen.h"
 #include "story/Story.h"
+#include "tests/app/support/ShellRun.h"
 #include "tests/app/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out;  // stdout and stderr together
-};
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Runs the game with `args`; `env` is a prefix of shell assignments and unsets ("env -u X").
-Outcome Game(const std::vector<std::string>& args, const std::string& env = "", const fs::path& cwd = {}) {
+// Runs the game with `args`, its standard error merged into `out`; `env` is a prefix of shell
+// assignments and unsets ("env -u X").
+ShellOutcome Game(const std::vector<std::string>& args, const std::string& env = "", const fs::path& cwd = {}) {
   std::string cmd;
-  if (!cwd.empty()) cmd += "cd " + Quote(cwd.string()) + " && ";
-  cmd += "env " + env + " " + Quote(MJ_GAME_BINARY);
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>&1";
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
+  if (!cwd.empty()) cmd += "cd " + ShellQuote(cwd.string()) + " && ";
+  cmd += "env " + env + " " + ShellQuote(MJ_GAME_BINARY);
+  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  return ShellRun(cmd + " 2>&1");
 }
 
 // A fresh folder of this test's own.
@@ -106,7 +86,7 @@ TEST(GameCommandLine, HelpListsEveryOptionAndTouchesNoData) {
   const fs::path data = dir.path / "data";
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"--data-dir", data.string(), "--help"}, {"--help", "--data-dir", data.string()}}) {
-    const Outcome r = Game(args);
+    const ShellOutcome r = Game(args);
     EXPECT_EQ(r.code, 0) << r.out;
     for (const char* flag : {"--help", "--version", "--headless", "--frames", "--screenshot", "--data-dir", "--window",
                              "--safe-inset", "--play", "--bot", "--autoplay", "--tour", "--drill"})
@@ -118,7 +98,7 @@ TEST(GameCommandLine, HelpListsEveryOptionAndTouchesNoData) {
 TEST(GameCommandLine, VersionNamesTheGame) {
   Folder dir;
   for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"--data-dir", dir.path.string(), "--version"}}) {
-    const Outcome r = Game(args);
+    const ShellOutcome r = Game(args);
     EXPECT_EQ(r.code, 0);
     const std::string version = Word(r.out, "moonlit-jars ");
     EXPECT_EQ(r.out, "moonlit-jars " + version + "\n");
@@ -139,7 +119,7 @@ TEST(GameCommandLine, BadOptionsAreRefusedWithTheReason) {
                                          {{"--stall"}, "--stall needs"},
                                          {{"--autoplay", "--play", "3"}, "takes no --play"},
                                          {{"--tour-aspect", "16x9"}, "--tour-aspect needs"}}) {
-    const Outcome r = Game(c.args);
+    const ShellOutcome r = Game(c.args);
     EXPECT_EQ(r.code, 2) << c.args.front();
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
@@ -150,7 +130,7 @@ TEST(GameCommandLine, BadOptionsAreRefusedWithTheReason) {
 TEST(AutoPlayRoad, ThroughTheFirstDoor) {
   Folder data;
   const int last = FirstDoorRoad();
-  const Outcome r = Game({"--autoplay", "--autoplay-until", std::to_string(last), "--data-dir", data.path.string()});
+  const ShellOutcome r = Game({"--autoplay", "--autoplay-until", std::to_string(last), "--data-dir", data.path.string()});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(WonLines(r.out), last) << r.out;
   const std::string save = SaveText(data.path);
@@ -163,7 +143,7 @@ TEST(AutoPlayRoad, ThroughTheFirstDoor) {
 // Without --data-dir the road plays a save of its own and says where; the player's is untouched.
 TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
   Folder player;
-  const Outcome r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + Quote(player.path.string()));
+  const ShellOutcome r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + ShellQuote(player.path.string()));
   ASSERT_EQ(r.code, 0) << r.out;
   const fs::path fresh = Word(r.out, "a fresh save in ");
   ASSERT_FALSE(fresh.empty()) << r.out;
@@ -177,7 +157,7 @@ TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
 TEST(AutoPlayRoad, AStallEndsWithItsReason) {
   Folder data;
   // The prologue's chapter card holds still for longer than a second.
-  const Outcome r = Game({"--autoplay", "--stall", "1", "--data-dir", data.path.string()});
+  const ShellOutcome r = Game({"--autoplay", "--stall", "1", "--data-dir", data.path.string()});
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("failed: stalled on the Story screen, line 0 of"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("no progress for 1 s of game time"), std::string::npos) << r.out;
@@ -185,7 +165,7 @@ TEST(AutoPlayRoad, AStallEndsWithItsReason) {
 
 TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
   Folder data, cwd;
-  const Outcome r = Game({"--autoplay-until", "2", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY",
+  const ShellOutcome r = Game({"--autoplay-until", "2", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY",
                      cwd.path);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here"), std::string::npos) << r.out;
@@ -201,7 +181,7 @@ TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
 // The whole road: every level, every door, the finale and the epilogue.
 TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
   Folder data;
-  const Outcome r = Game({"--autoplay", "--data-dir", data.path.string()});
+  const ShellOutcome r = Game({"--autoplay", "--data-dir", data.path.string()});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(WonLines(r.out), 50);
   EXPECT_NE(r.out.find("the story's end is reached with every level cleared"), std::string::npos) << r.out;
@@ -212,7 +192,7 @@ TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
 // A single level asked for without a display: the bot plays it and the run ends with the win.
 TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
   Folder data;
-  const Outcome r = Game({"--play", "1", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY");
+  const ShellOutcome r = Game({"--play", "1", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here, so Moonlit Jars runs headless"), std::string::npos) << r.out;
   EXPECT_EQ(WonLines(r.out), 1) << r.out;
@@ -223,7 +203,7 @@ TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
 TEST(Tour, PicturesEveryScreenAndDialog) {
   Folder shots, data;
   const fs::path dir = shots.path / "new" / "pictures";
-  const Outcome r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
+  const ShellOutcome r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
                           dir.string(), "--tour-aspect", "09x16", "--tour-half"});
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char* name : {"boot", "home", "map", "story_choice", "game_hint_sealed", "out_of_moves", "stuck",

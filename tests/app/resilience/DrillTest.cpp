@@ -2,8 +2,6 @@
 // and the contract of its "granted" lines — each one is on disk by the time it is printed.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -11,22 +9,16 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/support/ShellRun.h"
 #include "tests/app/support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Outcome {
-  int code = -1;
-  std::string out, err;
+struct Outcome : ShellOutcome {
+  std::string err;
 };
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string ReadAll(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -42,19 +34,10 @@ struct Folder : TempFolder {
 
 Outcome Game(const std::vector<std::string>& args, const fs::path& dir) {
   const fs::path err = dir / "stderr.txt";
-  std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + Quote(MJ_GAME_BINARY) + " --headless";
-  for (const auto& a : args) cmd += " " + Quote(a);
-  cmd += " 2>" + Quote(err.string());
-  Outcome r;
-  FILE* p = popen(cmd.c_str(), "r");
-  if (!p) return r;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  r.err = ReadAll(err);
-  return r;
+  std::string cmd = "env SDL_VIDEODRIVER=offscreen SDL_AUDIODRIVER=dummy " + ShellQuote(MJ_GAME_BINARY) + " --headless";
+  for (const auto& a : args) cmd += " " + ShellQuote(a);
+  // A braced list runs left to right: the file is read once the game has ended.
+  return {ShellRun(cmd + " 2>" + ShellQuote(err.string())), ReadAll(err)};
 }
 
 }  // namespace
