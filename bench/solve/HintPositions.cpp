@@ -21,21 +21,24 @@ std::optional<std::pair<LevelData, Round>> Start(int32_t level) {
   return std::make_pair(std::move(data), std::move(start));
 }
 
+Round Mid(const LevelData& data, const Round& start) {
+  Round mid = start.Clone();
+  for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
+    const Step& s = data.Solution[i];
+    mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
+    mid.Settle(Solver::SettleTicks);
+  }
+  return mid;
+}
+
 const std::vector<Position>& All() {
   static const std::vector<Position> positions = [] {
     std::vector<Position> list;
     for (int32_t level = 1; level <= Balance::Levels; ++level) {
       auto loaded = Start(level);
       if (!loaded) continue;
-      const LevelData& data = loaded->first;
-      Round& start = loaded->second;
-      Round mid = start.Clone();
-      for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
-        const Step& s = data.Solution[i];
-        mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
-        mid.Settle(Solver::SettleTicks);
-      }
-      list.push_back({level, false, std::move(start)});
+      Round mid = Mid(loaded->first, loaded->second);
+      list.push_back({level, false, std::move(loaded->second)});
       list.push_back({level, true, std::move(mid)});
     }
     return list;

@@ -1,6 +1,7 @@
-// The hint the game screen asks for (its search settings, no deadline) on the settled start of
-// each shipped level and on the position half-way through its stored solution, and the root's
-// ranking of every candidate (path, grains drained, jars completed, in ranked order), as text.
+// The hint the game screen asks for (its search settings, no deadline) on the hint benchmark's
+// positions, the settled start of each shipped level and the position half-way through its
+// stored solution, and the root's ranking of every candidate (path, grains drained, jars
+// completed, in ranked order), as text.
 // hints.txt holds those lines as the solver gave them when it was written. A level whose content
 // or a search whose rules change needs its lines written anew:
 //   MJ_HINT_GOLDEN_WRITE=/tmp/hints.txt tests_solve_golden && sort /tmp/hints.txt > hints.txt
@@ -14,10 +15,8 @@
 #include <vector>
 
 #include "core/Balance.h"
-#include "core/LevelData.h"
-#include "core/Picture.h"
+#include "bench/solve/HintPositions.h"
 #include "core/Round.h"
-#include "engine/Paths.h"
 #include "solve/Solver.h"
 
 namespace {
@@ -30,14 +29,6 @@ std::string Text(const std::vector<Step>& path) {
   return s;
 }
 
-Solver GameHintSolver() {
-  Solver solver;
-  solver.MaxStates = 1500;
-  solver.NodeBudget = 160;
-  solver.MaxDepth = 4;
-  return solver;
-}
-
 // "LL kind NNN ..." lines: the level, "start" or "mid", a line number that keeps the ranking's
 // order under sort, then the hint (line 000) or one ranked candidate.
 std::vector<std::string> Describe(int level, const char* kind, const Round& position) {
@@ -46,11 +37,11 @@ std::vector<std::string> Describe(int level, const char* kind, const Round& posi
     std::string n = std::to_string(i);
     return std::string(3 - std::min<size_t>(3, n.size()), '0') + n;
   };
-  Solver hint = GameHintSolver();
+  Solver hint = HintPositions::GameHintSolver();
   const std::optional<Step> step = hint.Hint(position.Clone());
   std::vector<std::string> lines{head + number(0) + " hint " + (step ? step->ToString() : "none") + " nodes " +
                                  std::to_string(hint.Nodes)};
-  const std::vector<Solver::Candidate> ranked = GameHintSolver().Rank(position);
+  const std::vector<Solver::Candidate> ranked = HintPositions::GameHintSolver().Rank(position);
   for (size_t i = 0; i < ranked.size(); ++i) {
     const Solver::Candidate& c = ranked[i];
     lines.push_back(head + number(i + 1) + " drained " + std::to_string(c.Drained) + " completed " +
@@ -70,16 +61,10 @@ class HintGolden : public ::testing::TestWithParam<int> {};
 
 TEST_P(HintGolden, HintAndRankingAreAsWritten) {
   const int level = GetParam();
-  const LevelData data = LevelData::Parse(*Paths::ReadTextResource("Levels/level_" + TwoDigits(level)));
-  const Picture picture = Picture::Parse(*Paths::ReadTextResource("Levels/pic_" + TwoDigits(level)));
-  Round start = Round::FromLevel(data, picture);
-  start.Settle(Solver::SettleTicks);
-  Round mid = start.Clone();
-  for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
-    const Step& s = data.Solution[i];
-    mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
-    mid.Settle(Solver::SettleTicks);
-  }
+  const auto loaded = HintPositions::Start(level);
+  ASSERT_TRUE(loaded) << "level " << level << "'s files are not among the resources";
+  const Round& start = loaded->second;
+  const Round mid = HintPositions::Mid(loaded->first, start);
   std::vector<std::string> now = Describe(level, "start", start);
   for (std::string& line : Describe(level, "mid", mid)) now.push_back(std::move(line));
   if (const char* out = std::getenv("MJ_HINT_GOLDEN_WRITE")) {
