@@ -247,7 +247,9 @@ TEST_P(Screenshot, ATiltedPictureHasSmoothEdges) {
         if (x > 85 && x < 115 && p.g > 40 && p.g < 215) ++inside;  // white meets red
       }
     EXPECT_GE(edge, 10);
-    if (std::string(GetParam()) != "software") EXPECT_GE(inside, 100);
+    if (std::string(GetParam()) != "software") {
+      EXPECT_GE(inside, 100);
+    }
     Node::DestroyImmediate(pic);
   }
 }
