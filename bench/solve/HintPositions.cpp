@@ -21,14 +21,14 @@ std::optional<std::pair<LevelData, Round>> Start(int32_t level) {
   return std::make_pair(std::move(data), std::move(start));
 }
 
-Round Mid(const LevelData& data, const Round& start) {
-  Round mid = start.Clone();
-  for (size_t i = 0; i < data.Solution.size() / 2; ++i) {
+Round AThirdIn(const LevelData& data, const Round& start) {
+  Round r = start.Clone();
+  for (size_t i = 0; i < data.Solution.size() / 3; ++i) {
     const Step& s = data.Solution[i];
-    mid.Board.Move(mid.Board.Get(s.Piece), s.X, s.Y);
-    mid.Settle(Solver::SettleTicks);
+    r.Board.Move(r.Board.Get(s.Piece), s.X, s.Y);
+    r.Settle(Solver::SettleTicks);
   }
-  return mid;
+  return r;
 }
 
 const std::vector<Position>& All() {
@@ -37,9 +37,9 @@ const std::vector<Position>& All() {
     for (int32_t level = 1; level <= Balance::Levels; ++level) {
       auto loaded = Start(level);
       if (!loaded) continue;
-      Round mid = Mid(loaded->first, loaded->second);
+      Round third = AThirdIn(loaded->first, loaded->second);
       list.push_back({level, false, std::move(loaded->second)});
-      list.push_back({level, true, std::move(mid)});
+      list.push_back({level, true, std::move(third)});
     }
     return list;
   }();

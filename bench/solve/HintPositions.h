@@ -1,5 +1,5 @@
 // The positions the hint is timed on: the settled start of every shipped level and the position
-// half-way through its stored solution, built once. Shared by the native benchmark, the
+// a third into its stored solution, built once. Shared by the native benchmark, the
 // browser's and the hint golden test, so all three use the same 100 positions with the game
 // screen's search settings.
 #pragma once
@@ -17,18 +17,18 @@ namespace HintPositions {
 
 struct Position {
   int32_t level;
-  bool mid;
+  bool thirdIn;
   Round round;
 };
 
 // A shipped level's data and its settled start, when its files are among the resources.
 std::optional<std::pair<LevelData, Round>> Start(int32_t level);
 
-// The position after the first half of the level's stored solution from `start`, each move
+// The position after the first third of the level's stored solution from `start`, each move
 // settled.
-Round Mid(const LevelData& data, const Round& start);
+Round AThirdIn(const LevelData& data, const Round& start);
 
-// Start and mid-game positions of every shipped level that has its files, in level order.
+// Start and third-in positions of every shipped level that has its files, in level order.
 const std::vector<Position>& All();
 
 // A solver with the game screen's hint settings.

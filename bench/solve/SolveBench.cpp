@@ -1,6 +1,6 @@
 // Speed of the solver on the shipped levels: the hint (game settings, also on a new worker thread
 // as the game runs it) and the stuck check's drain
-// search on the start position and on a mid-game position (after half of the stored solution) of
+// search on the start position and on a position a third into the stored solution of
 // every level, the stuck check on every position along the stored solutions and on the dead ends
 // of random play, one macro-move Apply, and one LevelGen Make +
 // Evaluate. The summaries report the median and the
@@ -50,7 +50,7 @@ void Summarise(benchmark::State& state, std::vector<double> times) {
 }
 
 // Runs `timed` (which returns its own time in milliseconds) once per position (start and/or
-// mid) in every iteration and reports the spread of each position's fastest run: on a shared
+// third in) in every iteration and reports the spread of each position's fastest run: on a shared
 // machine a stall now and then would otherwise pass for a slow position.
 template <typename Timed>
 void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
@@ -58,7 +58,7 @@ void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
   for (auto _ : state) {
     size_t i = 0;
     for (const Position& p : Positions()) {
-      if ((which == 0 && p.mid) || (which == 1 && !p.mid)) continue;
+      if ((which == 0 && p.thirdIn) || (which == 1 && !p.thirdIn)) continue;
       const double ms = timed(p.round);
       if (i == fastest.size()) fastest.push_back(ms);
       fastest[i] = std::min(fastest[i], ms);
@@ -68,7 +68,7 @@ void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
   Summarise(state, fastest);
 }
 
-// Runs `work` once per position (start and/or mid) and reports the spread.
+// Runs `work` once per position (start and/or third in) and reports the spread.
 template <typename Work>
 void OverPositions(benchmark::State& state, int which, Work work) {
   OverPositionsTimed(state, which, [&](const Round& r) {
@@ -112,7 +112,7 @@ const std::vector<Round>& DeadEnds() {
   static const std::vector<Round> ends = [] {
     std::vector<Round> list;
     for (const Position& p : Positions()) {
-      if (p.mid) continue;
+      if (p.thirdIn) continue;
       for (int32_t seed = 1; seed <= 3; ++seed) {
         SeededRandom random(seed * 1000 + p.level);
         Round r = p.round.Clone();
@@ -185,7 +185,7 @@ void BM_StuckCheckAlongSolutions(benchmark::State& state) {
 }
 
 void BM_HintStart(benchmark::State& state) { OverPositions(state, 0, HintSearch); }
-void BM_HintMid(benchmark::State& state) { OverPositions(state, 1, HintSearch); }
+void BM_HintThirdIn(benchmark::State& state) { OverPositions(state, 1, HintSearch); }
 void BM_HintAll(benchmark::State& state) { OverPositions(state, 2, HintSearch); }
 void BM_HintAllOnNewThread(benchmark::State& state) { OverPositionsTimed(state, 2, HintOnNewThread); }
 void BM_StuckCheckAll(benchmark::State& state) { OverPositions(state, 2, StuckCheck); }
@@ -219,7 +219,7 @@ void BM_MakeAndEvaluate(benchmark::State& state) {
 }
 
 BENCHMARK(BM_HintStart)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HintMid)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HintThirdIn)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintAll)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HintAllOnNewThread)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StuckCheckAll)->Iterations(3)->Unit(benchmark::kMillisecond);

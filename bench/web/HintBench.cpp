@@ -15,7 +15,7 @@ int main() {
     Solver solver = HintPositions::GameHintSolver();
     const auto hint = solver.Hint(p.round.Clone());
     ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
-    if (!hint) std::printf("no hint at level %d%s\n", p.level, p.mid ? " (mid)" : "");
+    if (!hint) std::printf("no hint at level %d%s\n", p.level, p.thirdIn ? " (a third in)" : "");
   }
   if (ms.empty()) {
     std::printf("hint bench: no shipped levels found\n");

@@ -1,5 +1,5 @@
 // The hint the game screen asks for (its search settings, no deadline) on the hint benchmark's
-// positions, the settled start of each shipped level and the position half-way through its
+// positions, the settled start of each shipped level and the position a third into its
 // stored solution, and the root's ranking of every candidate (path, grains drained, jars
 // completed, in ranked order), as text.
 // hints.txt holds those lines as the solver gave them when it was written. A level whose content
@@ -29,7 +29,7 @@ std::string Text(const std::vector<Step>& path) {
   return s;
 }
 
-// "LL kind NNN ..." lines: the level, "start" or "mid", a line number that keeps the ranking's
+// "LL kind NNN ..." lines: the level, "start" or "third", a line number that keeps the ranking's
 // order under sort, then the hint (line 000) or one ranked candidate.
 std::vector<std::string> Describe(int level, const char* kind, const Round& position) {
   const std::string head = TwoDigits(level) + ' ' + kind + ' ';
@@ -64,9 +64,9 @@ TEST_P(HintGolden, HintAndRankingAreAsWritten) {
   const auto loaded = HintPositions::Start(level);
   ASSERT_TRUE(loaded) << "level " << level << "'s files are not among the resources";
   const Round& start = loaded->second;
-  const Round mid = HintPositions::Mid(loaded->first, start);
+  const Round third = HintPositions::AThirdIn(loaded->first, start);
   std::vector<std::string> now = Describe(level, "start", start);
-  for (std::string& line : Describe(level, "mid", mid)) now.push_back(std::move(line));
+  for (std::string& line : Describe(level, "third", third)) now.push_back(std::move(line));
   if (const char* out = std::getenv("MJ_HINT_GOLDEN_WRITE")) {
     std::ofstream file(out, std::ios::app);
     for (const std::string& line : now) file << line << '\n';
@@ -74,7 +74,7 @@ TEST_P(HintGolden, HintAndRankingAreAsWritten) {
   }
   const auto golden = Golden();
   std::vector<std::string> expected;
-  for (const char* kind : {" start", " mid"}) {
+  for (const char* kind : {" start", " third"}) {
     const auto it = golden.find(TwoDigits(level) + kind);
     ASSERT_NE(it, golden.end()) << "hints.txt has no lines for level " << level << kind;
     expected.insert(expected.end(), it->second.begin(), it->second.end());
