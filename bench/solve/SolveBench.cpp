@@ -50,8 +50,8 @@ void Summarise(benchmark::State& state, std::vector<double> times) {
 }
 
 // Runs `timed` (which returns its own time in milliseconds) once per position (start and/or
-// third in) in every iteration and reports the spread of each position's fastest run: on a shared
-// machine a stall now and then would otherwise pass for a slow position.
+// third in) in every iteration and reports the spread of each position's fastest run: on a
+// shared machine a stall now and then would otherwise pass for a slow position.
 template <typename Timed>
 void OverPositionsTimed(benchmark::State& state, int which, Timed timed) {
   std::vector<double> fastest;

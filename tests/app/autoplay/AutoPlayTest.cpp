@@ -86,7 +86,7 @@ TEST(GameCommandLine, HelpListsEveryOptionAndTouchesNoData) {
   const fs::path data = dir.path / "data";
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--help"}, {"--data-dir", data.string(), "--help"}, {"--help", "--data-dir", data.string()}}) {
-    const ShellOutcome r = Game(args);
+    const auto r = Game(args);
     EXPECT_EQ(r.code, 0) << r.out;
     for (const char* flag : {"--help", "--version", "--headless", "--frames", "--screenshot", "--data-dir", "--window",
                              "--safe-inset", "--play", "--bot", "--autoplay", "--tour", "--drill"})
@@ -98,7 +98,7 @@ TEST(GameCommandLine, HelpListsEveryOptionAndTouchesNoData) {
 TEST(GameCommandLine, VersionNamesTheGame) {
   Folder dir;
   for (const auto& args : std::vector<std::vector<std::string>>{{"--version"}, {"--data-dir", dir.path.string(), "--version"}}) {
-    const ShellOutcome r = Game(args);
+    const auto r = Game(args);
     EXPECT_EQ(r.code, 0);
     const std::string version = Word(r.out, "moonlit-jars ");
     EXPECT_EQ(r.out, "moonlit-jars " + version + "\n");
@@ -119,7 +119,7 @@ TEST(GameCommandLine, BadOptionsAreRefusedWithTheReason) {
                                          {{"--stall"}, "--stall needs"},
                                          {{"--autoplay", "--play", "3"}, "takes no --play"},
                                          {{"--tour-aspect", "16x9"}, "--tour-aspect needs"}}) {
-    const ShellOutcome r = Game(c.args);
+    const auto r = Game(c.args);
     EXPECT_EQ(r.code, 2) << c.args.front();
     EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
   }
@@ -130,7 +130,7 @@ TEST(GameCommandLine, BadOptionsAreRefusedWithTheReason) {
 TEST(AutoPlayRoad, ThroughTheFirstDoor) {
   Folder data;
   const int last = FirstDoorRoad();
-  const ShellOutcome r = Game({"--autoplay", "--autoplay-until", std::to_string(last), "--data-dir", data.path.string()});
+  const auto r = Game({"--autoplay", "--autoplay-until", std::to_string(last), "--data-dir", data.path.string()});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(WonLines(r.out), last) << r.out;
   const std::string save = SaveText(data.path);
@@ -143,7 +143,7 @@ TEST(AutoPlayRoad, ThroughTheFirstDoor) {
 // Without --data-dir the road plays a save of its own and says where; the player's is untouched.
 TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
   Folder player;
-  const ShellOutcome r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + ShellQuote(player.path.string()));
+  const auto r = Game({"--autoplay", "--autoplay-until", "1"}, "MOONLIT_JARS_DATA_DIR=" + ShellQuote(player.path.string()));
   ASSERT_EQ(r.code, 0) << r.out;
   const fs::path fresh = Word(r.out, "a fresh save in ");
   ASSERT_FALSE(fresh.empty()) << r.out;
@@ -157,7 +157,7 @@ TEST(AutoPlayRoad, NeverTouchesThePlayersSave) {
 TEST(AutoPlayRoad, AStallEndsWithItsReason) {
   Folder data;
   // The prologue's chapter card holds still for longer than a second.
-  const ShellOutcome r = Game({"--autoplay", "--stall", "1", "--data-dir", data.path.string()});
+  const auto r = Game({"--autoplay", "--stall", "1", "--data-dir", data.path.string()});
   EXPECT_EQ(r.code, 1) << r.out;
   EXPECT_NE(r.out.find("failed: stalled on the Story screen, line 0 of"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("no progress for 1 s of game time"), std::string::npos) << r.out;
@@ -165,8 +165,8 @@ TEST(AutoPlayRoad, AStallEndsWithItsReason) {
 
 TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
   Folder data, cwd;
-  const ShellOutcome r = Game({"--autoplay-until", "2", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY",
-                     cwd.path);
+  const auto r = Game({"--autoplay-until", "2", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY",
+                      cwd.path);
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here"), std::string::npos) << r.out;
   EXPECT_EQ(WonLines(r.out), 2) << r.out;
@@ -181,7 +181,7 @@ TEST(NoDisplay, PlaysItselfAndLeavesPictures) {
 // The whole road: every level, every door, the finale and the epilogue.
 TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
   Folder data;
-  const ShellOutcome r = Game({"--autoplay", "--data-dir", data.path.string()});
+  const auto r = Game({"--autoplay", "--data-dir", data.path.string()});
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_EQ(WonLines(r.out), 50);
   EXPECT_NE(r.out.find("the story's end is reached with every level cleared"), std::string::npos) << r.out;
@@ -192,7 +192,7 @@ TEST(AutoPlayRoad, FromTheBootScreenToTheEpilogue) {
 // A single level asked for without a display: the bot plays it and the run ends with the win.
 TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
   Folder data;
-  const ShellOutcome r = Game({"--play", "1", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY");
+  const auto r = Game({"--play", "1", "--data-dir", data.path.string()}, "-u DISPLAY -u WAYLAND_DISPLAY");
   ASSERT_EQ(r.code, 0) << r.out;
   EXPECT_NE(r.out.find("There is no display here, so Moonlit Jars runs headless"), std::string::npos) << r.out;
   EXPECT_EQ(WonLines(r.out), 1) << r.out;
@@ -203,8 +203,8 @@ TEST(NoDisplay, OneLevelIsPlayedAndTheRunEnds) {
 TEST(Tour, PicturesEveryScreenAndDialog) {
   Folder shots, data;
   const fs::path dir = shots.path / "new" / "pictures";
-  const ShellOutcome r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
-                          dir.string(), "--tour-aspect", "09x16", "--tour-half"});
+  const auto r = Game({"--headless", "--window", "1080x1920", "--data-dir", data.path.string(), "--tour",
+                       dir.string(), "--tour-aspect", "09x16", "--tour-half"});
   ASSERT_EQ(r.code, 0) << r.out;
   for (const char* name : {"boot", "home", "map", "story_choice", "game_hint_sealed", "out_of_moves", "stuck",
                            "reward_clue", "shop", "gallery", "portrait", "settings", "quit", "riddle_planted", "journal",

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Balance.h"
 #include "bench/solve/HintPositions.h"
+#include "core/Balance.h"
 #include "core/Round.h"
 #include "solve/Solver.h"
 
